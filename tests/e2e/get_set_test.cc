@@ -1,0 +1,380 @@
+// Get and set from the command line to the simulated firmware and back:
+// what the user sees, the exit code, and what the machine holds afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/e2e/machine_fixture.h"
+
+namespace vort64::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kDate = 391;  // day, month, year - 2000
+constexpr size_t kTime = 394;  // second, minute, hour
+constexpr size_t kBootMode = 311;
+constexpr size_t kBootOrder = 312;
+
+class GetSetTest : public MachineTest {};
+
+TEST_F(GetSetTest, SetOfOneByteSettingShowsItBeforeAndAfter) {
+  CreateMachine();
+  const ProcessResult r = Vort64({"/password", "", "/set", "boot mode=1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "BIOS WMI Version = 2.90\n"
+            "Password = \nFunctionName = set\nItem = boot mode\nValue = 1\n\n"
+            "Get BIOS options success.\n"
+            "Offset : 311\nSize : 1\nend : 312\nboot mode: 0\n"
+            "Set BIOS options Success.\n"
+            "Get BIOS options success.\n"
+            "Comparison result : The same. \n"
+            "Offset : 311\nSize : 1\nend : 312\nboot mode: 1\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FileBytes("options.bin", kBootMode, 1), Bytes{1});
+  EXPECT_EQ(Calls().size(), 3u);
+}
+
+TEST_F(GetSetTest, OneByteSetLeavesTheClockAloneFromInterface255On) {
+  for (const std::string version : {"2.40", "2.54", "2.56", "2.72", "2.73", "2.75", "2.79", "2.80", "2.90"}) {
+    SCOPED_TRACE(version);
+    CreateMachine({"--wmi", version});
+    const Bytes clock = FileBytes("options.bin", kDate, 6);
+    const ProcessResult r = Vort64({"/password", "", "/set", "boot mode=1"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Comparison result : The same. \n"));
+    EXPECT_EQ(FileBytes("options.bin", kBootMode, 1), Bytes{1});
+    const bool keepsClock = version >= "2.55";
+    EXPECT_EQ(FileBytes("last-sent.bin", kDate, 6), keepsClock ? Bytes(6, 238) : clock);
+    EXPECT_EQ(FileBytes("options.bin", kDate, 6), clock);
+  }
+}
+
+TEST_F(GetSetTest, UnsupportedSettingIsNotWritten) {
+  CreateMachine();
+  const Bytes before = Options();
+  const ProcessResult r = Vort64({"/password", "", "/set", "wigig=1"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_THAT(r.out, HasSubstr("wigig: 255\nSkip Set BIOS options because not support\n"));
+  EXPECT_EQ(Options(), before);
+  EXPECT_EQ(Calls().size(), 1u);
+}
+
+TEST_F(GetSetTest, GetShowsTheSettingAndChangesNothing) {
+  CreateMachine();
+  const Bytes before = Options();
+  const ProcessResult r = Vort64({"/password", "", "/get", "boot priority order"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_THAT(r.out, HasSubstr("Get BIOS options success.\nOffset : 312\nSize : 16\nend : 328\n"
+                               "boot priority order: 19, 1, 7, 10, 255, 255"));
+  EXPECT_EQ(Options(), before);
+}
+
+TEST_F(GetSetTest, MultiByteValuesLandInTheirLayouts) {
+  CreateMachine({"--asset-tag", "OLD"});
+  const Bytes clock = FileBytes("options.bin", kDate, 6);
+  const struct {
+    const char* spec;
+    size_t offset;
+    Bytes expected;
+    const char* shown;
+  } cases[] = {
+      {"time=10:20:30", kTime, {30, 20, 10}, "time: 10:20:30\n"},
+      {"date=2025/3/4", kDate, {4, 3, 25}, "date: 3 / 4 / 25\n"},
+      {"boot priority order=1,2,3", kBootOrder,
+       {1, 2, 3, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+       ": 1, 2, 3, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255\n"},
+      {"customized mac address=00-1A-2B-3C-4D-5E", 72, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
+       "customized mac address: 0-26-43-60-77-94\n"},
+      {"asset tag number=ABC123", 1201, {'A', 'B', 'C', '1', '2', '3', 0, 0}, "asset tag number: ABC123"},
+      {"ownership tag number=Owner7", 1223, {'O', 'w', 'n', 'e', 'r', '7', 0}, "ownership tag number: Owner7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    const ProcessResult r = Vort64({"/password", "", "/set", c.spec});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Comparison result : The same. \n"));
+    EXPECT_THAT(r.out, HasSubstr(c.shown));
+    EXPECT_EQ(FileBytes("options.bin", c.offset, c.expected.size()), c.expected);
+  }
+  // The time and date writes left the other half of the clock to the firmware.
+  EXPECT_EQ(FileBytes("options.bin", kDate, 6), (Bytes{4, 3, 25, 30, 20, 10}));
+  // A tag write sends the clock as read, not 238.
+  EXPECT_EQ(FileBytes("last-sent.bin", kDate, 6), (Bytes{4, 3, 25, 30, 20, 10}));
+  EXPECT_NE(clock, FileBytes("options.bin", kDate, 6));
+}
+
+TEST_F(GetSetTest, ClockHalvesThatAreNotSetAreSentAs238) {
+  CreateMachine();
+  ASSERT_EQ(Vort64({"/password", "", "/set", "time=10:20:30"}).exitCode, 0);
+  EXPECT_EQ(FileBytes("last-sent.bin", kDate, 6), (Bytes{238, 238, 238, 30, 20, 10}));
+  ASSERT_EQ(Vort64({"/password", "", "/set", "date=2024/2/29"}).exitCode, 0);
+  EXPECT_EQ(FileBytes("last-sent.bin", kDate, 6), (Bytes{29, 2, 24, 238, 238, 238}));
+  EXPECT_EQ(FileBytes("options.bin", kDate, 6), (Bytes{29, 2, 24, 30, 20, 10}));
+}
+
+// A refused value never reaches the firmware.
+TEST_F(GetSetTest, RefusedValuesExit101WithoutFirmwareCalls) {
+  CreateMachine();
+  const Bytes before = Options();
+  for (const char* spec : {"time=24:00:00", "date=2024/4/31", "boot priority order=3,300", "asset tag number=A-1",
+                           "customized mac address=00-1A", "no such setting=1", "boot mode = 1"}) {
+    SCOPED_TRACE(spec);
+    const ProcessResult r = Vort64({"/password", "", "/set", spec});
+    EXPECT_EQ(r.exitCode, 101);
+    EXPECT_NE(r.err, "");
+  }
+  EXPECT_EQ(Options(), before);
+  EXPECT_TRUE(Calls().empty());
+}
+
+// Supervisor password changes, in the long form of 2.73 and later.
+TEST_F(GetSetTest, SupervisorPasswordIsSetChangedAndCleared) {
+  CreateMachine();
+  ProcessResult r = Vort64({"/password", "", "/set", "set supervisor password=abc"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'a', 'b', 'c'}));
+
+  // The old password in the block must match the firmware's.
+  for (const char* old : {"current password=xyz,set supervisor password=new",
+                          "current password= ,set supervisor password=new",
+                          "set supervisor password=new"}) {
+    SCOPED_TRACE(old);
+    r = Vort64({"/password", "abc", "/set", old});
+    EXPECT_EQ(r.exitCode, 103);
+    EXPECT_THAT(r.out, HasSubstr("Error: Incorrect password.\n"));
+    EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'a', 'b', 'c'}));
+  }
+
+  r = Vort64({"/password", "abc", "/set", "current password=abc,set supervisor password=new"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'n', 'e', 'w'}));
+
+  r = Vort64({"/password", "abc", "/get", "boot mode"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_THAT(r.out, HasSubstr("Error: Incorrect password.\n"));
+
+  r = Vort64({"/password", "new", "/set", "current password=new,set supervisor password="});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(machine_ / "supervisor-password"));
+}
+
+TEST_F(GetSetTest, WrongPasswordsRunIntoTheRetryLimit) {
+  CreateMachine({"--supervisor-password", "pw"});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_THAT(Vort64({"/password", "bad", "/get", "boot mode"}).out, HasSubstr("Error: Incorrect password.\n"));
+  }
+  const ProcessResult r = Vort64({"/password", "bad", "/get", "boot mode"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_THAT(r.out, HasSubstr("Error: Password retry count exceeded.\n"));
+  EXPECT_EQ(Vort64({"/password", "pw", "/get", "boot mode"}).exitCode, 0);
+}
+
+TEST_F(GetSetTest, BlankOldPasswordMeansNoneSetYet) {
+  // Below 2.79 the blank is sent with length 1, from 2.79 on with length 0.
+  for (const auto& [version, length] : {std::pair{"2.75", 1}, {"2.90", 0}}) {
+    SCOPED_TRACE(version);
+    CreateMachine({"--wmi", version});
+    const ProcessResult r = Vort64({"/password", "", "/set", "current password= ,set supervisor password=abc"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Current password is empty\n"));
+    EXPECT_EQ(FileBytes("last-sent.bin", 199, 2), (Bytes{static_cast<uint8_t>(length), ' '}));
+    EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'a', 'b', 'c'}));
+  }
+}
+
+TEST_F(GetSetTest, ShortFormPasswordsOfOlderInterfaces) {
+  // Below 2.55 the new and the current password are taken in upper case,
+  // and below 2.50 the firmware is sent keyboard scan codes.
+  CreateMachine({"--wmi", "2.40"});
+  ProcessResult r = Vort64({"/password", "", "/set", "set supervisor password=abc"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("g_new_supervisor_password : ABC\n"));
+  EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'A', 'B', 'C'}));
+  r = Vort64({"/password", "abc", "/get", "boot mode"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(Calls().back(), "GetBiosOptions 3 1e302e000000000000000000");
+
+  CreateMachine({"--wmi", "2.56", "--supervisor-password", "pw"});
+  r = Vort64({"/password", "pw", "/set", "set user password=user1"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(ReadMachineFile("user-password"), (Bytes{'u', 's', 'e', 'r', '1'}));
+  EXPECT_EQ(FileBytes("last-sent.bin", 217, 8), (Bytes{5, 0, 'u', 's', 'e', 'r', '1', '0'}));
+}
+
+TEST_F(GetSetTest, DoNotChangeKeepsThePassword) {
+  CreateMachine({"--supervisor-password", "pw"});
+  for (const char* item : {"set supervisor password", "set hdd0 password", "set hdd1(opal) password"}) {
+    SCOPED_TRACE(item);
+    const ProcessResult r = Vort64({"/password", "pw", "/set", std::string(item) + "=DoNotChange"});
+    EXPECT_EQ(r.exitCode, 103);
+  }
+  for (const auto& call : Calls()) EXPECT_THAT(call, Not(HasSubstr("SetBiosOptions")));
+  EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'p', 'w'}));
+}
+
+TEST_F(GetSetTest, HardDiskPasswordsAreFlaggedForTheFirmware) {
+  CreateMachine();
+  ProcessResult r = Vort64({"/password", "", "/set", "set hdd1 password=disk1"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("PasswordLen : 5\nCurrentPasswordLen : 0\n"));
+  EXPECT_EQ(FileBytes("last-sent.bin", 235, 1), Bytes{8});
+
+  r = Vort64({"/password", "", "/set", "set hdd0(opal) password=opal0"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Debug AssignData[235]: 4\n"));
+  EXPECT_THAT(r.out, HasSubstr("Debug End \n"));
+  EXPECT_EQ(FileBytes("last-sent.bin", 235, 1), Bytes{4});
+  EXPECT_EQ(FileBytes("last-sent.bin", 793 + 33, 6), (Bytes{5, 'o', 'p', 'a', 'l', '0'}));
+
+  // A blank is a valid character on the command line but not in a disk password.
+  const size_t calls = Calls().size();
+  r = Vort64({"/password", "", "/set", "set hdd2 password=has blank"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_EQ(r.err, "Invalid Character\n\n");
+  EXPECT_EQ(Calls().size(), calls + 1);  // read, never written
+}
+
+TEST_F(GetSetTest, DefaultsAreReadWrittenAndLoaded) {
+  CreateMachine();
+  ProcessResult r = Vort64({"/password", "", "/get-default", "boot mode"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_THAT(r.out, HasSubstr("Get BIOS default options Success.\n"));
+
+  r = Vort64({"/password", "", "/set-default", "boot mode=1"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Set BIOS default options success.\n"));
+  EXPECT_EQ(FileBytes("defaults.bin", kBootMode, 1), Bytes{1});
+  EXPECT_EQ(FileBytes("options.bin", kBootMode, 1), Bytes{0});
+
+  r = Vort64({"/password", "", "/load-factory-default"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_THAT(r.out, HasSubstr("Load BIOS Default Success.\n"));
+  EXPECT_EQ(FileBytes("options.bin", kBootMode, 1), Bytes{1});
+}
+
+TEST_F(GetSetTest, UserDefaultsNeedASupervisorPasswordAndAStoredSet) {
+  CreateMachine();
+  ProcessResult r = Vort64({"/password", "", "/load-user-default"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_THAT(r.out, HasSubstr("Error: No supervisor password yet.\n"));
+
+  CreateMachine({"--supervisor-password", "pw"});
+  r = Vort64({"/password", "pw", "/load-user-default"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_THAT(r.out, HasSubstr("Error: No user default found.\n"));
+
+  ASSERT_EQ(Vort64({"/password", "pw", "/set", "boot mode=1"}).exitCode, 0);
+  ASSERT_EQ(Vort64({"/password", "pw", "/set", "save settings to user setup defaults=1"}).exitCode, 0);
+  ASSERT_EQ(Vort64({"/password", "pw", "/set", "boot mode=0"}).exitCode, 0);
+  r = Vort64({"/password", "pw", "/load-user-default"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_THAT(r.out, HasSubstr("Load User Default Success.\n"));
+  EXPECT_EQ(FileBytes("options.bin", kBootMode, 1), Bytes{1});
+}
+
+// The password array as each interface version sends it.
+TEST_F(GetSetTest, PasswordArrayFollowsTheInterfaceVersion) {
+  const struct {
+    const char* version;
+    const char* call;
+  } cases[] = {
+      {"2.40", "GetBiosOptions 3 1e3002000000000000000000"},  // scan codes of "AB1"
+      {"2.52", "GetBiosOptions 3 414231000000000000000000"},  // upper case below 2.55
+      {"2.55", "GetBiosOptions 3 616231000000000000000000"},
+      {"2.56", "GetBiosOptions 3 61623100000000000000000000000000"},
+      {"2.90", "GetBiosOptions 3 61623100000000000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    CreateMachine({"--wmi", c.version, "--supervisor-password", "ab1"});
+    Vort64({"/password", "ab1", "/get", "boot mode"});
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_EQ(Calls().back(), c.call);
+  }
+  CreateMachine({"--wmi", "2.40"});
+  Vort64({"/password", "", "/get", "boot mode"});
+  EXPECT_EQ(Calls().back(), "GetBiosOptions 0 000000000000000000000000");
+}
+
+// Every return code of every method, forced through the faults file.
+TEST_F(GetSetTest, EachReturnCodeOfEachMethodIsReported) {
+  const struct {
+    const char* method;
+    std::vector<std::string> args;
+  } methods[] = {
+      {"GetBiosOptions", {"/password", "", "/get", "boot mode"}},
+      {"SetBiosOptions", {"/password", "", "/set", "boot mode=1"}},
+      {"GetBiosDefaultOptions", {"/password", "", "/get-default", "boot mode"}},
+      {"SetBiosDefaultOptions", {"/password", "", "/set-default", "boot mode=1"}},
+      {"LoadBIOSDefault", {"/password", "", "/load-factory-default"}},
+      {"LoadUserDefault", {"/password", "", "/load-user-default"}},
+  };
+  const struct {
+    const char* method;
+    const char* code;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"GetBiosOptions", "1", 103, "Error: Not support.\n"},
+      {"GetBiosOptions", "2", 103, "Error: Incorrect password.\n"},
+      {"GetBiosOptions", "3", 103, "Error: Invalid Parameter.\n"},
+      {"GetBiosOptions", "4", 103, "Error: Unknown return code:4"},
+      {"GetBiosOptions", "7", 103, "Error: Password retry count exceeded.\n"},
+      {"GetBiosOptions", "8", 0, "Get BIOS options success and reboot required to make function works.\n"},
+      {"GetBiosOptions", "209", 103, "Incompatible Data Structure. BIOS Setup Data is unexpected.\n"},
+      {"GetBiosOptions", "210", 103, "Control method not support, DFCI is controlling.\n"},
+      {"GetBiosOptions", "fail", 103, "Error: WMI method execution failed. "},
+      {"SetBiosOptions", "1", 103, "Error: Not support.\n"},
+      {"SetBiosOptions", "3", 103, "Error: Invalid Parameter.\n"},
+      {"SetBiosOptions", "4", 103, "Get BIOS options success.\nOffset"},
+      {"SetBiosOptions", "8", 0, "Set BIOS options success and reboot required to make function works.\n"},
+      {"SetBiosOptions", "209", 103, "Incompatible Data Structure. BIOS Setup Data is unexpected.\n"},
+      {"SetBiosOptions", "fail", 103, "Error: WMI method execution failed."},
+      {"GetBiosDefaultOptions", "2", 103, "Error: Incorrect password.\n"},
+      {"GetBiosDefaultOptions", "8", 0, "Error: Unknown return code:8"},
+      {"GetBiosDefaultOptions", "209", 103, "Error: Unknown return code:209"},
+      {"GetBiosDefaultOptions", "fail", 103, "Error: WMI method execution failed."},
+      {"SetBiosDefaultOptions", "7", 103, "Error: Password retry count exceeded.\n"},
+      {"SetBiosDefaultOptions", "8", 0, "Set BIOS default options success and reboot required to make function works.\n"},
+      {"SetBiosDefaultOptions", "210", 103, "Control method not support, DFCI is controlling.\n"},
+      {"SetBiosDefaultOptions", "fail", 103, "Error: WMI method execution failed.\n"},
+      {"LoadBIOSDefault", "3", 103, "Error: Incorrect parameters.\n"},
+      {"LoadBIOSDefault", "8", 0, "Load BIOS Default success and reboot required to make function works.\n"},
+      {"LoadBIOSDefault", "210", 103, "Error: Unknown return code:210"},
+      {"LoadBIOSDefault", "fail", 103, "Error: WMI method execution failed.\n"},
+      {"LoadUserDefault", "4", 103, "Error: No user default found.\n"},
+      {"LoadUserDefault", "5", 103, "Error: No supervisor password yet.\n"},
+      {"LoadUserDefault", "8", 0, "Load User Default success and reboot required to make function works.\n"},
+      {"LoadUserDefault", "3", 103, "Error: Incorrect parameters.\n"},
+      {"LoadUserDefault", "fail", 103, "Error: WMI method execution failed.\n"},
+  };
+  CreateMachine();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.code);
+    WriteMachineFile("faults", std::string(c.method) + " " + c.code + "\n");
+    const auto* method = std::find_if(std::begin(methods), std::end(methods),
+                                      [&](const auto& m) { return std::string(m.method) == c.method; });
+    const ProcessResult r = Vort64(method->args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(c.message));
+  }
+}
+
+TEST_F(GetSetTest, FailedConnectionReportsEveryCallAsNotExecuted) {
+  CreateMachine();
+  WriteMachineFile("faults", "session fail\n");
+  const ProcessResult r = Vort64({"/password", "", "/get", "boot mode"});
+  EXPECT_EQ(r.exitCode, 103);
+  EXPECT_THAT(r.out, HasSubstr("Error: WMI method execution failed. "));
+  EXPECT_TRUE(Calls().empty());
+
+  WriteMachineFile("faults", "");
+  WriteMachineFile("options.bin", "short");
+  EXPECT_EQ(Vort64({"/password", "", "/get", "boot mode"}).exitCode, 103);
+}
+
+}  // namespace
+}  // namespace vort64::e2e
