@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "catalog/password_settings.h"
 #include "catalog/setting_kind.h"
@@ -43,8 +43,9 @@ class Autotest {
     // it step by step; a report that was not written is not named.
     const std::string where = report_.written() ? "report: " + Printable(PathText(report_.path()))
                                                 : std::string("the report was not written");
-    ops_.ctx.console.Out("Self-test: " + std::to_string(counts.passed) + " passed, " + std::to_string(counts.skipped) +
-                         " skipped, " + std::to_string(counts.failed) + " failed; " + where + "\n");
+    ops_.messages().Add(OutLine("Self-test: " + std::to_string(counts.passed) + " passed, " +
+                                std::to_string(counts.skipped) + " skipped, " + std::to_string(counts.failed) +
+                                " failed; " + where + "\n"));
     return counts.FaultFound() ? AutotestVerdict::kFaultFound : AutotestVerdict::kNoFault;
   }
 
@@ -133,7 +134,7 @@ class Autotest {
       return;
     }
     if (!first.succeeded()) {
-      ops_.ctx.console.OutWide(L"skip\n");
+      ops_.messages().Add(OutLine("skip\n"));
       Skip(first);
       return;
     }
@@ -178,12 +179,12 @@ class Autotest {
     Restore(name, v, bootOrder ? &order : nullptr, offset);
   }
 
-  // Writes the first value back; a failed restore is said on the console
+  // Writes the first value back; a failed restore is said in the run's messages
   // and, in red, in the report.
   void Restore(std::wstring_view name, uint8_t v, const std::vector<uint8_t>* bootOrder, uint32_t offset) {
     const OperationResult restored = Apply(name, v, bootOrder, offset);
     if (!restored.succeeded()) {
-      ops_.ctx.console.Out("Restore of " + WideToUtf8(name) + " failed: it may keep its test value.\n");
+      ops_.messages().Add(OutLine("Restore of " + WideToUtf8(name) + " failed: it may keep its test value.\n"));
       Fail(StepKind::kRestore, name, v);
     }
   }

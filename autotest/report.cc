@@ -131,15 +131,15 @@ std::string HtmlText(std::string_view bytes) {
   return text;
 }
 
-AutotestReport::AutotestReport(Console& console, const std::filesystem::path& dir, ReportFacts facts)
-    : console_(console), path_(dir / kAutotestReportFile), facts_(std::move(facts)) {
+AutotestReport::AutotestReport(MessageSink& messages, const std::filesystem::path& dir, ReportFacts facts)
+    : messages_(messages), path_(dir / kAutotestReportFile), facts_(std::move(facts)) {
   const TargetKind kind = CheckOutputTarget(path_);
   usable_ = MayWriteOver(kind);
   if (!usable_) {
-    console_.Out(RefusedOutputMessage(kAutotestReportFile, kind));
+    messages_.Add(OutLine(RefusedOutputMessage(kAutotestReportFile, kind)));
     return;
   }
-  console_.Out("File Descriptor:\n");
+  messages_.Add(OutLine("File Descriptor:\n"));
 }
 
 void AutotestReport::WriteRunHeader(InterfaceVersion version) {
@@ -210,7 +210,7 @@ void AutotestReport::Close(const AutotestCounts& counts) {
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(page.data()), page.size());
   const WriteOutcome written = WriteWholeFile(path_, bytes);
   written_ = written == WriteOutcome::kWritten;
-  console_.Out(WriteFailureMessage(name, written, path_));
+  messages_.Add(OutLine(WriteFailureMessage(name, written, path_)));
 }
 
 void AutotestReport::Line(std::string& page, std::string_view text) {

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/console.h"
 #include "base/interface_version.h"
+#include "base/messages.h"
 #include "ops/outcome.h"
 
 namespace vort64 {
@@ -64,8 +64,8 @@ class AutotestReport {
  public:
   // Looks at where kAutotestReportFile in `dir` goes: a link, directory,
   // fifo or device there refuses the report (a message names the file) and
-  // usable() is false; otherwise says "File Descriptor:" on `console`.
-  AutotestReport(Console& console, const std::filesystem::path& dir, ReportFacts facts = {});
+  // usable() is false; otherwise says "File Descriptor:" in `messages`.
+  AutotestReport(MessageSink& messages, const std::filesystem::path& dir, ReportFacts facts = {});
   AutotestReport(const AutotestReport&) = delete;
   AutotestReport& operator=(const AutotestReport&) = delete;
   // Without a Close before, nothing is written.
@@ -91,7 +91,7 @@ class AutotestReport {
   // Puts the summary with `counts` between the head and the run header,
   // ends the page ("</body>", "</html>") and writes it to the file. A page
   // that cannot be written whole (a full disk, a link put in its place) is
-  // said on the console, naming the file; an earlier report stays as it was.
+  // said in the run's messages, naming the file; an earlier report stays as it was.
   void Close(const AutotestCounts& counts);
 
  private:
@@ -100,7 +100,7 @@ class AutotestReport {
   // The summary's rows, each a line.
   std::string Summary(const AutotestCounts& counts) const;
 
-  Console& console_;
+  MessageSink& messages_;
   std::filesystem::path path_;
   ReportFacts facts_;
   std::optional<InterfaceVersion> version_;

@@ -1,5 +1,7 @@
 #include "autotest/report.h"
 
+#include "base/console.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>

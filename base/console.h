@@ -12,7 +12,7 @@
 
 namespace vort64 {
 
-class Console {
+class Console final : public MessageSink {
  public:
   Console(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
   Console(const Console&) = delete;
@@ -54,6 +54,9 @@ class Console {
   void Write(std::span<const Message> messages) {
     for (const Message& message : messages) Write(message);
   }
+  void Add(const Message& message) override { Write(message); }
+  using MessageSink::Add;
+  void BeforeInput() override { Flush(); }
 
   void Flush() {
     out_.flush();

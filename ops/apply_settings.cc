@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/option_block.h"
 #include "buffer/assign.h"
 #include "buffer/display.h"
@@ -83,17 +83,17 @@ Placing PlaceSetting(Operations& ops, HeldValues& held, const ParsedRequest& req
   const SettingInfo* found = ops.catalog.FindSetting(request.itemName);
   const SettingInfo& setting = found ? *found : kNone;
   if (MarkedUnsupported(setting, read)) {
-    if (sayWhy) ops.ctx.console.Say("Skip Set BIOS options because not support\n");
+    if (sayWhy) ops.messages().Add(SayLine("Skip Set BIOS options because not support\n"));
     return Placing::kUnsupported;
   }
   if (found && !held.Allows(request, setting, read)) {
-    if (sayWhy) ops.ctx.console.Err(UnlistedValueMessage(request, setting));
+    if (sayWhy) ops.messages().Add(ErrLine(UnlistedValueMessage(request, setting)));
     return Placing::kUnlisted;
   }
   const Range at = RangeOf(ops.catalog, request.itemName);
   Messages said;
   const Placement placement = AssignSettingValue(ops.ctx.version, request, placed, at.offset, at.end, said);
-  ops.ctx.console.Write(said);
+  ops.messages().Add(said);
   switch (placement) {
     case Placement::kPlaced: return Placing::kPlaced;
     case Placement::kKept: return Placing::kKept;
@@ -181,7 +181,7 @@ Applied ApplySettings(Operations& ops, const ApplyRequest& what, std::span<uint8
       Messages said;
       const bool same = CompareWrittenSetting(ops.ctx.version, request, block, readBack, at.offset, at.end, said) ==
                         Comparison::kSame;
-      ops.ctx.console.Write(said);
+      ops.messages().Add(said);
       outcome = same ? OperationResult::From(*applied.write).Sent() : OperationResult{Kind::kNotTheSame}.Sent();
     }
   }

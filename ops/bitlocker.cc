@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "catalog/catalog.h"
 
 namespace vort64 {
 
-BitLockerGuard::BitLockerGuard(Console& console, DriveProtection* drive, bool suspend)
-    : console_(console), drive_(drive) {
+BitLockerGuard::BitLockerGuard(MessageSink& messages, DriveProtection* drive, bool suspend)
+    : messages_(messages), drive_(drive) {
   record_.asked = suspend;
 }
 
@@ -19,7 +19,7 @@ std::string BitLockerGuard::Drive() {
 
 void BitLockerGuard::Say(const std::string& line) {
   record_.said.push_back(line);
-  console_.Out(line + "\n");
+  messages_.Add(OutLine(line + "\n"));
 }
 
 void BitLockerGuard::Look() {

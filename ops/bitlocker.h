@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "catalog/setting_kind.h"
 #include "wmi/drive_protection.h"
 
 namespace vort64 {
 
-class Console;
 class SettingCatalog;
 
 // What the run did about BitLocker, for the JSON answer.
@@ -48,7 +48,7 @@ class BitLockerGuard {
  public:
   // `drive` may be null: the run then knows no drive (every read of it says
   // so). `suspend`: the command line's "/suspend-bitlocker".
-  BitLockerGuard(Console& console, DriveProtection* drive, bool suspend);
+  BitLockerGuard(MessageSink& messages, DriveProtection* drive, bool suspend);
 
   // Before a write to the current settings that changes `changing` (the
   // first time: `before` is the block as read; nothing for a load, whose
@@ -84,7 +84,7 @@ class BitLockerGuard {
   void Say(const std::string& line);
   std::string Drive();
 
-  Console& console_;
+  MessageSink& messages_;
   DriveProtection* drive_;
   BitLockerRecord record_;
   const SettingCatalog* catalog_ = nullptr;

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "catalog/aliases.h"
 #include "ops/bitlocker.h"
@@ -84,8 +84,8 @@ std::vector<OperationResult> ApplyOneByOne(Operations& ops, std::span<const Plan
 // The line on standard error of an import whose verdict is "Fail": the
 // cause that failed every setting (a refused password, a failed read), or
 // how many settings failed and the first of them.
-void SayImportFailed(Console& console, std::span<const PlannedSetting> plan, std::span<const OperationResult> outcomes,
-                     std::string_view resultFile) {
+void SayImportFailed(MessageSink& messages, std::span<const PlannedSetting> plan,
+                     std::span<const OperationResult> outcomes, std::string_view resultFile) {
   size_t failed = 0;
   std::optional<size_t> first;
   for (size_t i = 0; i < outcomes.size(); ++i) {
@@ -98,11 +98,11 @@ void SayImportFailed(Console& console, std::span<const PlannedSetting> plan, std
   const std::string count = std::to_string(failed) + " of " + std::to_string(plan.size()) + " settings failed";
   const std::string see = "; see " + std::string(resultFile) + ".\n";
   if (cause.kind == Kind::kReadFailed || cause.kind == Kind::kFirmwareRefused) {
-    console.Err("Error: " + FailureCause(cause) + "; " + count + see);
+    messages.Add(ErrLine("Error: " + FailureCause(cause) + "; " + count + see));
     return;
   }
-  console.Err("Error: " + count + ", the first " + Printable(plan[*first].name) + " (" +
-              WideToUtf8(RuleFor(cause).resultWord) + ")" + see);
+  messages.Add(ErrLine("Error: " + count + ", the first " + Printable(plan[*first].name) + " (" +
+                       WideToUtf8(RuleFor(cause).resultWord) + ")" + see));
 }
 
 }  // namespace
@@ -115,20 +115,21 @@ OperationResult ExportCustomSettingsFile(Operations& ops, const ParsedRequest& r
   std::vector<BootDeviceExportRow> bootRows;
   CollectExportBootDevices(ops.catalog, bootRows);
   const ExportResult saved =
-      ExportCustomSettings(ops.ctx.console, PathOfFileName(request.xmlFileName), rows, bootRows, ops.ctx.version);
+      ExportCustomSettings(ops.messages(), PathOfFileName(request.xmlFileName), rows, bootRows, ops.ctx.version);
   return saved == ExportResult::kSaved ? OperationResult{Kind::kDone} : OperationResult{Kind::kFileFailed};
 }
 
 OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& request) {
-  const ImportResult file = ImportCustomSettings(ops.ctx.console, PathOfFileName(request.xmlFileName));
+  const ImportResult file = ImportCustomSettings(ops.messages(), PathOfFileName(request.xmlFileName));
   if (file.status != ImportStatus::kLoaded) {
-    ops.ctx.console.Err("Error: " + Printable(request.xmlFileName) + " could not be loaded: nothing was imported.\n");
+    ops.messages().Add(
+        ErrLine("Error: " + Printable(request.xmlFileName) + " could not be loaded: nothing was imported.\n"));
     return {Kind::kFileFailed};
   }
 
   const std::vector<PlannedSetting> plan = PlanSettings(ops, file.settings);
   if (const PlannedSetting* stranding = StrandingSupervisorItem(ops, plan)) {
-    ops.ctx.console.Err(StrandingItemMessage(ops, *stranding, request.xmlFileName, "nothing was imported"));
+    ops.messages().Add(ErrLine(StrandingItemMessage(ops, *stranding, request.xmlFileName, "nothing was imported")));
     return {Kind::kBaselineRefused};
   }
 
@@ -139,9 +140,9 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
   const ResultFileTarget resultFile = ResultFileOf(request, ops.workDir);
   AppendFile result(resultFile.path);
   if (!result.open()) {
-    ops.ctx.console.Out(result.openFailed()
-                            ? WriteFailureMessage(PathText(resultFile.path), WriteOutcome::kOpenFailed, resultFile.path)
-                            : RefusedOutputMessage(resultFile.name, result.refusal()));
+    ops.messages().Add(OutLine(
+        result.openFailed() ? WriteFailureMessage(PathText(resultFile.path), WriteOutcome::kOpenFailed, resultFile.path)
+                            : RefusedOutputMessage(resultFile.name, result.refusal())));
     return {Kind::kFileFailed};
   }
 
@@ -151,7 +152,7 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
   if (plan.empty()) {
     // A file without a setting applies nothing, and calls nothing: that is
     // no pass.
-    ops.ctx.console.Err("Error: " + Printable(request.xmlFileName) + " holds no Item: nothing was imported.\n");
+    ops.messages().Add(ErrLine("Error: " + Printable(request.xmlFileName) + " holds no Item: nothing was imported.\n"));
     log.Fail();
   } else {
     std::optional<std::vector<OperationResult>> oneBlock = ApplyAsOneBlock(ops, request, plan);
@@ -166,41 +167,43 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
   const std::string block = log.Block(MachineLines(ops.session.smbios));
   if (result.Append(std::span(reinterpret_cast<const uint8_t*>(block.data()), block.size())) !=
       WriteOutcome::kWritten) {
-    ops.ctx.console.Out(WriteFailureMessage(PathText(resultFile.path), WriteOutcome::kWriteFailed, resultFile.path));
+    ops.messages().Add(
+        OutLine(WriteFailureMessage(PathText(resultFile.path), WriteOutcome::kWriteFailed, resultFile.path)));
     // The firmware may have changed: a script that reads standard error
     // learns why the import failed all the same.
-    ops.ctx.console.Err("Error: " + Printable(resultFile.name) +
-                        " could not be written after the import ran: the results of its settings are lost.\n");
+    ops.messages().Add(ErrLine("Error: " + Printable(resultFile.name) +
+                               " could not be written after the import ran: the results of its settings are lost.\n"));
     return {Kind::kFileFailed};
   }
   // The verdict as the file now has it, for a script that reads standard
   // output.
-  ops.ctx.console.Out(WideToUtf8(VerdictLine(log.Verdict())) + "\n");
+  ops.messages().Add(OutLine(WideToUtf8(VerdictLine(log.Verdict())) + "\n"));
   if (log.Verdict() != ImportVerdict::kFail) return {Kind::kDone};
-  SayImportFailed(ops.ctx.console, plan, outcomes, resultFile.name);
+  SayImportFailed(ops.messages(), plan, outcomes, resultFile.name);
   return {Kind::kSettingsFailed};
 }
 
 OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& request, std::span<uint8_t> buffer) {
-  const ImportResult file = ImportCustomSettings(ops.ctx.console, PathOfFileName(request.xmlFileName));
+  const ImportResult file = ImportCustomSettings(ops.messages(), PathOfFileName(request.xmlFileName));
   if (file.status != ImportStatus::kLoaded) {
-    ops.ctx.console.Err("Error: " + Printable(request.xmlFileName) + " could not be loaded: nothing was checked.\n");
+    ops.messages().Add(
+        ErrLine("Error: " + Printable(request.xmlFileName) + " could not be loaded: nothing was checked.\n"));
     return {Kind::kFileFailed};
   }
   // A file without a setting is no configuration to hold a machine to.
   if (file.settings.empty()) {
-    ops.ctx.console.Err("Error: " + Printable(request.xmlFileName) + " holds no Item: nothing was checked.\n");
+    ops.messages().Add(ErrLine("Error: " + Printable(request.xmlFileName) + " holds no Item: nothing was checked.\n"));
     return {Kind::kFileFailed};
   }
   const std::vector<PlannedSetting> plan = PlanSettings(ops, file.settings);
   if (const PlannedSetting* stranding = StrandingSupervisorItem(ops, plan)) {
-    ops.ctx.console.Err(StrandingItemMessage(ops, *stranding, request.xmlFileName, "nothing was checked"));
+    ops.messages().Add(ErrLine(StrandingItemMessage(ops, *stranding, request.xmlFileName, "nothing was checked")));
     return {Kind::kBaselineRefused};
   }
   const MethodOutcome read = GetBiosOptions(ops, request.CurrentPassword(), buffer);
   if (!read.passed()) {
     const OperationResult failed = OperationResult::FromRead(read);
-    ops.ctx.console.Err("Error: " + FailureCause(failed) + ": nothing was checked.\n");
+    ops.messages().Add(ErrLine("Error: " + FailureCause(failed) + ": nothing was checked.\n"));
     return failed;
   }
 
@@ -237,7 +240,7 @@ OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& re
   }
   lines += std::to_string(plan.size()) + " settings: " + std::to_string(same) + " same, " + std::to_string(differ) +
            " differ, " + std::to_string(unsupported) + " not supported, " + std::to_string(invalid) + " invalid\n";
-  ops.ctx.console.Out(lines);
+  ops.messages().Add(OutLine(lines));
   if (ops.bitlocker) {
     // What the remediation would change that the start measures.
     MeasuredReasons wouldChange;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "buffer/display.h"
 #include "catalog/password_settings.h"
 #include "ops/apply_settings.h"
@@ -51,7 +51,7 @@ OperationResult PromptedPasswordChange(Operations& ops, const ParsedRequest& req
 SetOutcome SetOnBlock(Operations& ops, const ParsedRequest& request, OptionBlock target, std::span<uint8_t> block,
                       Position at, std::span<uint8_t> readBack) {
   RecordBefore(ops, block);
-  ops.ctx.console.Write(ShowSettingValue(ops.ctx.version, ops.catalog, request, block));
+  ops.messages().Add(ShowSettingValue(ops.ctx.version, ops.catalog, request, block));
   const SettingInfo* setting = ops.catalog.FindSetting(request.itemName);
   const PasswordItem item = setting ? setting->password : PasswordItem{};
   if (request.selfTest && item.IsAccount() && target == OptionBlock::kCurrent) {

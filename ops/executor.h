@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/messages.h"
 #include "base/parsed_request.h"
 #include "base/run_context.h"
 #include "base/setting_parser.h"
@@ -46,6 +48,9 @@ struct Operations {
   // settings measured at start, if the run has it (every function that writes
   // settings, and the check).
   BitLockerGuard* bitlocker = nullptr;
+
+  // Where the functions' messages go: the edge renders them.
+  MessageSink& messages() const { return ctx.console; }
 };
 
 // Runs the request's function on `buffer` (2048 zeroed bytes).

@@ -50,7 +50,7 @@ TargetKind CheckOutputTarget(const std::filesystem::path& path, OutputUse use = 
 // Whether a file may be written at a path where `kind` stands.
 constexpr bool MayWriteOver(TargetKind kind) { return kind == TargetKind::kAbsent || kind == TargetKind::kRegular; }
 
-// The console message for an output refused because of what stands at its
+// The message for an output refused because of what stands at its
 // path, naming the file as the user gave it:
 // "file: NAME is a link, not a regular file: nothing was written. \n\n",
 // "file: NAME is read-only: nothing was written. \n\n".
@@ -74,7 +74,7 @@ enum class WriteOutcome {
 // written and the file closed without error. On any failure the temporary
 // file is removed and `target` stays as it was. A `target` that is not a
 // regular file (CheckOutputTarget) is refused and left alone.
-// The console message for an output file that was not written, naming it
+// The message for an output file that was not written, naming it
 // as the user gave it: RefusedOutputMessage for what stands at `target`,
 // "file: NAME open failed. \n\n" or "file: NAME write failed. \n\n"; empty
 // for kWritten.

@@ -1,13 +1,13 @@
 #include "ops/firmware_calls.h"
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "ops/executor.h"
 
 namespace vort64 {
 namespace {
 
 MethodOutcome Said(Operations& ops, MethodOutcome outcome) {
-  ops.ctx.console.Write(outcome.said);
+  ops.messages().Add(outcome.said);
   outcome.said.clear();
   return outcome;
 }

@@ -1,6 +1,6 @@
 // The firmware methods as the functions call them: each runs the method on
 // the run's session and says what it handed back (the password file's
-// lines, then the method's message for its outcome) on the run's console,
+// lines, then the method's message for its outcome) to the run's messages,
 // at once, so its lines keep their place among the function's own. Every
 // firmware method call of ops/ and autotest/ goes through here.
 #ifndef VORT64_OPS_FIRMWARE_CALLS_H_

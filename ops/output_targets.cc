@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "base/console.h"
 #include "base/functions.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "ops/file_io.h"
 #include "ops/result_files.h"
@@ -32,11 +32,11 @@ bool Inside(const std::filesystem::path& path, const std::filesystem::path& dir)
 
 // Says why `name` (at `path`) cannot be written as `use` writes it; true
 // when it can.
-bool MayWrite(Console& console, const std::string& name, const std::filesystem::path& path,
+bool MayWrite(MessageSink& messages, const std::string& name, const std::filesystem::path& path,
               OutputUse use = OutputUse::kReplace) {
   const TargetKind kind = CheckOutputTarget(path, use);
   if (MayWriteOver(kind)) return true;
-  console.Out(RefusedOutputMessage(name, kind));
+  messages.Add(OutLine(RefusedOutputMessage(name, kind)));
   return false;
 }
 
@@ -51,10 +51,10 @@ bool SameFile(const std::filesystem::path& output, const std::filesystem::path& 
 // spoil (a custom-settings file no longer loads, a password file gains
 // lines that are no passwords).
 bool ResultFileWritable(Operations& ops, const ParsedRequest& request) {
-  Console& console = ops.ctx.console;
+  MessageSink& messages = ops.messages();
   const ResultFileTarget target = ResultFileOf(request, ops.workDir);
-  if (!OutsideFirmwareState(console, ops.session.firmware, target.name, target.path)) return false;
-  if (!MayWrite(console, target.name, target.path, OutputUse::kAppend)) return false;
+  if (!OutsideFirmwareState(messages, ops.session.firmware, target.name, target.path)) return false;
+  if (!MayWrite(messages, target.name, target.path, OutputUse::kAppend)) return false;
   const char* input = nullptr;
   if (SameFile(target.path, PathOfFileName(request.xmlFileName))) {
     input = "the custom-settings file the import reads";
@@ -62,29 +62,29 @@ bool ResultFileWritable(Operations& ops, const ParsedRequest& request) {
     input = "the password file";
   }
   if (!input) return true;
-  console.Out("file: " + Printable(target.name) + " is " + input + ": nothing was written. \n\n");
+  messages.Add(OutLine("file: " + Printable(target.name) + " is " + input + ": nothing was written. \n\n"));
   return false;
 }
 
 }  // namespace
 
-bool OutsideFirmwareState(Console& console, const Firmware& firmware, const std::string& name,
+bool OutsideFirmwareState(MessageSink& messages, const Firmware& firmware, const std::string& name,
                           const std::filesystem::path& path) {
   const std::optional<std::filesystem::path> state = firmware.StateDirectory();
   if (!state || !Inside(path, *state)) return true;
-  console.Out("file: " + Printable(name) + " is in the directory of the machine's firmware (" +
-              Printable(PathText(*state)) + "): nothing was written. \n\n");
+  messages.Add(OutLine("file: " + Printable(name) + " is in the directory of the machine's firmware (" +
+                       Printable(PathText(*state)) + "): nothing was written. \n\n"));
   return false;
 }
 
 bool OutputsWritable(Operations& ops, const ParsedRequest& request) {
-  Console& console = ops.ctx.console;
+  MessageSink& messages = ops.messages();
   switch (FactsOf(request.function).writes) {
     case FunctionWrites::kNamedFile: {
       const std::string& name =
           FactsOf(request.function).takes == FunctionTakes::kBinFile ? request.binFileName : request.xmlFileName;
-      if (!OutsideFirmwareState(console, ops.session.firmware, name, PathOfFileName(name))) return false;
-      return MayWrite(console, name, PathOfFileName(name));
+      if (!OutsideFirmwareState(messages, ops.session.firmware, name, PathOfFileName(name))) return false;
+      return MayWrite(messages, name, PathOfFileName(name));
     }
     case FunctionWrites::kResultFile: return ResultFileWritable(ops, request);
     case FunctionWrites::kNothing: break;

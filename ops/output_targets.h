@@ -14,16 +14,16 @@
 namespace vort64 {
 
 // True when every file `request`'s function will write may be written where
-// it goes (nothing there, or a regular file). Otherwise says on the console
+// it goes (nothing there, or a regular file). Otherwise says in the run's messages
 // which file is refused and why, and returns false.
 bool OutputsWritable(Operations& ops, const ParsedRequest& request);
 
-// False, with the refusal said on the console, when `path` (shown as
+// False, with the refusal said in the run's messages, when `path` (shown as
 // `name`) lies in the directory where the firmware keeps its state (the
 // simulated machine's): an output there would overwrite or extend the
 // machine's own files (its passwords, its option block, calls.log) and break
 // it. True otherwise, and always for a firmware that keeps no such directory.
-bool OutsideFirmwareState(Console& console, const Firmware& firmware, const std::string& name,
+bool OutsideFirmwareState(MessageSink& messages, const Firmware& firmware, const std::string& name,
                           const std::filesystem::path& path);
 
 }  // namespace vort64

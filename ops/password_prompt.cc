@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/terminal.h"
 #include "buffer/assign.h"
 #include "buffer/block_fields.h"
@@ -42,17 +42,17 @@ std::optional<std::string> ReadUnseen(Operations& ops) {
   return ReadWord(ops.input);
 }
 
-bool AcceptTyped(const RunContext& ctx, const std::optional<std::string>& word, size_t limit) {
+bool AcceptTyped(MessageSink& messages, const std::optional<std::string>& word, size_t limit) {
   if (!word) {
-    ctx.console.Err("No password entered.\n");
+    messages.Add(ErrLine("No password entered.\n"));
     return false;
   }
   if (!std::all_of(word->begin(), word->end(), IsPasswordCharacter)) {
-    ctx.console.Err(kInvalidCharacterMessage);
+    messages.Add(ErrLine(kInvalidCharacterMessage));
     return false;
   }
   if (word->size() > limit) {
-    ctx.console.Err(kPasswordTooLongMessage);
+    messages.Add(ErrLine(kPasswordTooLongMessage));
     return false;
   }
   return true;
@@ -63,19 +63,20 @@ bool AcceptTyped(const RunContext& ctx, const std::optional<std::string>& word, 
 PromptOutcome PromptPasswordChange(Operations& ops, std::string_view password, std::span<uint8_t> block,
                                    uint32_t offset, uint32_t end, bool supervisor) {
   const RunContext& ctx = ops.ctx;
-  ctx.console.Out("Enter Current password : \n");
-  ctx.console.Flush();
+  MessageSink& messages = ops.messages();
+  messages.Add(OutLine("Enter Current password : \n"));
+  messages.BeforeInput();
   const auto old = ReadUnseen(ops);
-  ctx.console.Out("Enter Changed password : \n");
-  ctx.console.Flush();
+  messages.Add(OutLine("Enter Changed password : \n"));
+  messages.BeforeInput();
   const auto fresh = ReadUnseen(ops);
 
   const size_t limit = std::min<size_t>(kLongFormSlot, ctx.version.PasswordMaxLength());
-  if (!AcceptTyped(ctx, old, limit) || !AcceptTyped(ctx, fresh, limit)) return {};
+  if (!AcceptTyped(messages, old, limit) || !AcceptTyped(messages, fresh, limit)) return {};
 
   Messages said;
   PlacePromptedPasswords(ctx.version, block, offset, end, *old, *fresh, supervisor, said);
-  ctx.console.Write(said);
+  messages.Add(said);
   return {true, SetBiosOptions(ops, password, block)};
 }
 

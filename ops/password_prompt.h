@@ -18,7 +18,7 @@ struct PromptOutcome {
   MethodOutcome outcome;
 };
 
-// Asks for the current and the changed password on the console, reading one
+// Asks for the current and the changed password on the run's messages, reading one
 // word each from the operations' input (with the echo of its terminal off,
 // when it is one); writes them into the password field
 // [offset, end) of `block` (long form, unused bytes '0'), sets the

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "catalog/catalog.h"
 #include "ops/apply_settings.h"
@@ -26,26 +26,26 @@ std::optional<bool> SupervisorSet(const SettingCatalog& catalog, std::span<const
   return PasswordIsSet(catalog, {PasswordItem::kSupervisor}, block);
 }
 
-OperationResult Failed(Console& console, const OperationResult& result, const std::string& cause) {
-  console.Err("Error: " + cause + ": the supervisor password was not rotated.\n");
+OperationResult Failed(MessageSink& messages, const OperationResult& result, const std::string& cause) {
+  messages.Add(ErrLine("Error: " + cause + ": the supervisor password was not rotated.\n"));
   return result;
 }
 
 }  // namespace
 
 OperationResult RotateSupervisorPassword(Operations& ops, const ParsedRequest& request, std::span<uint8_t> buffer) {
-  Console& console = ops.ctx.console;
+  MessageSink& messages = ops.messages();
   const std::string_view password = request.CurrentPassword();
   const MethodOutcome read = GetBiosOptions(ops, password, buffer);
   if (!read.passed()) {
     const OperationResult failed = OperationResult::FromRead(read);
-    return Failed(console, failed, FailureCause(failed));
+    return Failed(messages, failed, FailureCause(failed));
   }
   const RunPasswords& passwords = ops.session.passwords;
   const size_t accepted = passwords.inUse;  // 0: the first line
   const std::optional<bool> wasSet = SupervisorSet(ops.catalog, buffer);
   if (accepted == 0 && wasSet == true) {
-    console.Out("Supervisor password: the first line is in force already; nothing was changed.\n");
+    messages.Add(OutLine("Supervisor password: the first line is in force already; nothing was changed.\n"));
     return {Kind::kDone};
   }
 
@@ -58,7 +58,7 @@ OperationResult RotateSupervisorPassword(Operations& ops, const ParsedRequest& r
                     : ops.settings->Parse(L"current password", FieldText(passwords.earlier[accepted - 1]) + L"," +
                                                                    kSupervisorSetting + L"=" + wanted);
   if (parsed.kind != ParsedSetting::Kind::kRequest) {
-    return Failed(console, {Kind::kValueRefused}, "this interface version takes no such supervisor password");
+    return Failed(messages, {Kind::kValueRefused}, "this interface version takes no such supervisor password");
   }
   const ParsedRequest& change = parsed.request;
   std::vector<uint8_t> block(buffer.begin(), buffer.end());
@@ -67,19 +67,19 @@ OperationResult RotateSupervisorPassword(Operations& ops, const ParsedRequest& r
       ops, {.target = OptionBlock::kCurrent, .password = password, .settings = {&change}, .sayWhy = false}, block,
       readBack);
   const OperationResult& outcome = applied.outcomes.front();
-  if (!outcome.blockSent) return Failed(console, {Kind::kValueRefused}, "the password field refused the first line");
+  if (!outcome.blockSent) return Failed(messages, {Kind::kValueRefused}, "the password field refused the first line");
   if (outcome.kind == Kind::kNotTheSame || (outcome.succeeded() && SupervisorSet(ops.catalog, readBack) == false)) {
-    return Failed(console, OperationResult{Kind::kNotTheSame}.Sent(),
+    return Failed(messages, OperationResult{Kind::kNotTheSame}.Sent(),
                   "the firmware does not show the new supervisor password as set");
   }
-  if (!outcome.succeeded()) return Failed(console, outcome, FailureCause(outcome));
+  if (!outcome.succeeded()) return Failed(messages, outcome, FailureCause(outcome));
   std::string from = "changed from line " + std::to_string(accepted + 1) + " to line 1";
   if (accepted == 0) from = wasSet == false ? "set (the notebook had none)" : "set to the first line";
   // Code 8: the firmware took the change and asks for a restart to make it
   // work, so it may be in force only from the next start.
   if (outcome.rebootRequired()) from += ", in force from the next start (the firmware answered 8: reboot required)";
-  console.Out("Supervisor password: " + from + "; read back" +
-              (SupervisorSet(ops.catalog, readBack) ? ", the status byte says it is set" : "") + ".\n");
+  messages.Add(OutLine("Supervisor password: " + from + "; read back" +
+                       (SupervisorSet(ops.catalog, readBack) ? ", the status byte says it is set" : "") + ".\n"));
   return outcome;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "buffer/block_fields.h"
 #include "catalog/catalog.h"
@@ -20,8 +20,8 @@ namespace {
 
 using Kind = OperationResult::Kind;
 
-void SayOpenFailed(Console& console, const std::string& name) {
-  console.Out("file: " + Printable(name) + " open failed. \n\n");
+void SayOpenFailed(MessageSink& messages, const std::string& name) {
+  messages.Add(OutLine("file: " + Printable(name) + " open failed. \n\n"));
 }
 
 // Puts the password fields of `current` (every password setting of the
@@ -47,7 +47,7 @@ OperationResult ExportRawSettings(Operations& ops, const ParsedRequest& request,
   const WriteOutcome written =
       WriteWholeFile(path, buffer.first(std::min<size_t>(buffer.size(), kSettingsBufferSize)), FileAccess::kOwnerOnly);
   if (written == WriteOutcome::kWritten) return OperationResult::From(read);
-  ops.ctx.console.Out(WriteFailureMessage(name, written, path));
+  ops.messages().Add(OutLine(WriteFailureMessage(name, written, path)));
   return {Kind::kFileFailed};
 }
 
@@ -56,12 +56,12 @@ OperationResult ImportRawSettings(Operations& ops, const ParsedRequest& request)
   // One byte more than a block shows a file that is too long.
   ReadOutcome file = ReadFileStart(PathOfFileName(name), kSettingsBufferSize + 1);
   if (file.kind == ReadOutcome::Kind::kOpenFailed) {
-    SayOpenFailed(ops.ctx.console, name);
+    SayOpenFailed(ops.messages(), name);
     return {Kind::kFileFailed};
   }
   if (file.size != kSettingsBufferSize || file.bytes.size() != kSettingsBufferSize) {
-    ops.ctx.console.Out("file: " + Printable(name) + " holds " + std::to_string(file.size) + " bytes, not " +
-                        std::to_string(kSettingsBufferSize) + ": nothing was imported. \n\n");
+    ops.messages().Add(OutLine("file: " + Printable(name) + " holds " + std::to_string(file.size) + " bytes, not " +
+                               std::to_string(kSettingsBufferSize) + ": nothing was imported. \n\n"));
     return {Kind::kFileFailed};
   }
 
@@ -73,7 +73,7 @@ OperationResult ImportRawSettings(Operations& ops, const ParsedRequest& request)
   const MethodOutcome read = GetBiosOptions(ops, password, current);
   if (!read.passed()) {
     const OperationResult failed = OperationResult::FromRead(read);
-    ops.ctx.console.Err("Error: " + FailureCause(failed) + ": nothing was imported.\n");
+    ops.messages().Add(ErrLine("Error: " + FailureCause(failed) + ": nothing was imported.\n"));
     return failed;
   }
   KeepPasswordFields(ops.catalog, current, block);
@@ -100,12 +100,12 @@ OperationResult ImportRawSettings(Operations& ops, const ParsedRequest& request)
     ops.bitlocker->Written(written.succeeded() ? std::optional<std::span<const uint8_t>>(block) : std::nullopt);
   }
   if (!written.succeeded()) {
-    ops.ctx.console.Err("Error: " + FailureCause(written) + ".\n");
+    ops.messages().Add(ErrLine("Error: " + FailureCause(written) + ".\n"));
     return written;
   }
   if (withheld) {
     const OperationResult notSuspended{Kind::kNotSuspended};
-    ops.ctx.console.Err("Error: " + FailureCause(notSuspended) + "; the other settings were imported.\n");
+    ops.messages().Add(ErrLine("Error: " + FailureCause(notSuspended) + "; the other settings were imported.\n"));
     return notSuspended.Sent();
   }
   return written;

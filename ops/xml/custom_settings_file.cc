@@ -127,7 +127,7 @@ ImportProblem ProblemOf(const ImportedSetting& setting, bool hasChild) {
 
 }  // namespace
 
-ExportResult ExportCustomSettings(Console& console, const std::filesystem::path& file,
+ExportResult ExportCustomSettings(MessageSink& messages, const std::filesystem::path& file,
                                   std::span<const SettingExportRow> rows, std::span<const BootDeviceExportRow> bootRows,
                                   const InterfaceVersion& version) {
   XmlWriter doc;
@@ -140,25 +140,25 @@ ExportResult ExportCustomSettings(Console& console, const std::filesystem::path&
   std::vector<uint8_t> bytes;
   const XmlSaveResult saved = doc.Save(bytes);
   if (saved == XmlSaveResult::kError) {
-    console.Err(kDomFailed);
+    messages.Add(ErrLine(kDomFailed));
     return ExportResult::kError;
   }
   if (saved == XmlSaveResult::kSaved) {
     const std::string name = PathText(file);
     const WriteOutcome written = WriteWholeFile(file, bytes);
     if (written == WriteOutcome::kWritten) return ExportResult::kSaved;
-    console.Out(WriteFailureMessage(name, written, file));
+    messages.Add(OutLine(WriteFailureMessage(name, written, file)));
   }
-  console.Out(kWriteFailed);
+  messages.Add(OutLine(kWriteFailed));
   return ExportResult::kNotSaved;
 }
 
-ImportResult ImportCustomSettings(Console& console, const std::filesystem::path& file) {
+ImportResult ImportCustomSettings(MessageSink& messages, const std::filesystem::path& file) {
   ImportResult result;
   // "Error: failed to load XML file." and a line with the file and why.
   const auto notLoaded = [&](std::string_view why) {
-    console.Out(std::string(kLoadFailed.substr(0, kLoadFailed.size() - 1)) + Printable(PathText(file)) + ": " +
-                std::string(why) + ".\n\n");
+    messages.Add(OutLine(std::string(kLoadFailed.substr(0, kLoadFailed.size() - 1)) + Printable(PathText(file)) + ": " +
+                         std::string(why) + ".\n\n"));
     return result;
   };
   // One byte more than the largest file shows a file that is too large.
@@ -183,7 +183,7 @@ ImportResult ImportCustomSettings(Console& console, const std::filesystem::path&
       return notLoaded("not XML at line " + std::to_string(doc.ErrorLine()));
     case XmlLoadResult::kDocumentType: return notLoaded("a document type declaration (<!DOCTYPE>) is not accepted");
     case XmlLoadResult::kError:
-      console.Err(kDomFailed);
+      messages.Add(ErrLine(kDomFailed));
       result.status = ImportStatus::kLoaded;
       return result;
   }
@@ -206,12 +206,12 @@ ImportResult ImportCustomSettings(Console& console, const std::filesystem::path&
     return true;
   });
   if (tooMany) {
-    console.Out("Error: the XML file holds more than " + std::to_string(kMaxImportedSettings) +
-                " settings; none is imported.\n\n");
+    messages.Add(OutLine("Error: the XML file holds more than " + std::to_string(kMaxImportedSettings) +
+                         " settings; none is imported.\n\n"));
     result.settings.clear();
     return result;
   }
-  if (walked == XmlWalkResult::kError) console.Err(kDomFailed);
+  if (walked == XmlWalkResult::kError) messages.Add(ErrLine(kDomFailed));
   result.status = ImportStatus::kLoaded;
   return result;
 }

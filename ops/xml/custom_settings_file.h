@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/run_context.h"
 #include "catalog/catalog.h"
 
@@ -46,7 +46,7 @@ enum class ExportResult {
 // WriteWholeFile writes: the document replaces the file only once it is
 // complete, and nothing is written through a link or into anything else
 // than a regular file (a message names the file).
-ExportResult ExportCustomSettings(Console& console, const std::filesystem::path& file,
+ExportResult ExportCustomSettings(MessageSink& messages, const std::filesystem::path& file,
                                   std::span<const SettingExportRow> rows, std::span<const BootDeviceExportRow> bootRows,
                                   const InterfaceVersion& version);
 
@@ -91,7 +91,7 @@ struct ImportResult {
 
 // Reads the settings of a custom-settings file: one per "Item" element with
 // a "name" attribute, wherever it stands in the document.
-ImportResult ImportCustomSettings(Console& console, const std::filesystem::path& file);
+ImportResult ImportCustomSettings(MessageSink& messages, const std::filesystem::path& file);
 
 }  // namespace vort64
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/text.h"
 #include "ops/xml/xml_document.h"
 #include "ops/xml/xml_test_util.h"
