@@ -9,6 +9,7 @@
 #include "app/run.h"
 #include "base/text.h"
 #include "buffer/display.h"
+#include "catalog/aliases.h"
 #include "ops/file_io.h"
 
 namespace vort64 {
@@ -165,6 +166,20 @@ void AddCheck(Json& doc, const RunFacts& facts) {
     const bool shown = setting && !c.checked.wantedBlock.empty();
     entry["current"] = shown ? Value(*setting, facts.block) : Json(nullptr);
     entry["wanted"] = shown ? Value(*setting, c.checked.wantedBlock) : Json(nullptr);
+    // Every reason the check's line gives: the labels of both values, what
+    // the sameness rests on, the values the firmware lists for a value it
+    // does not take, the nearest names of a name no version has.
+    if (shown) {
+      if (const auto label = Label(*setting, facts.block)) entry["currentLabel"] = *label;
+      if (const auto label = Label(*setting, c.checked.wantedBlock)) entry["wantedLabel"] = *label;
+    }
+    if (!c.checked.note.empty()) entry["note"] = c.checked.note;
+    if (c.checked.state == CheckedSetting::State::kInvalid && setting) entry["listed"] = Listed(*setting);
+    if (c.checked.state == CheckedSetting::State::kUnknown) {
+      Json nearest = Json::array();
+      for (const std::wstring& name : NearestKnownNames(c.name)) nearest.push_back(Utf8(name));
+      entry["nearest"] = std::move(nearest);
+    }
     settings.push_back(std::move(entry));
     ++counts[static_cast<size_t>(c.checked.state)];
   }
@@ -183,10 +198,17 @@ void AddImport(Json& doc, const RunFacts& facts) {
   doc["verdict"] = facts.record.verdict ? Json(Utf8(VerdictWords(*facts.record.verdict))) : Json(nullptr);
   Json settings = Json::array();
   for (const RunRecord::Imported& item : facts.record.imported) {
-    settings.push_back({{"name", Utf8(item.name)}, {"result", Utf8(RuleFor(item.outcome).resultWord)}});
+    Json entry = {{"name", Utf8(item.name)}, {"result", Utf8(RuleFor(item.outcome).resultWord)}};
+    // Why a setting failed, as the import's line on standard error gives it.
+    const std::string cause = FailureCause(item.outcome);
+    if (!cause.empty()) entry["cause"] = cause;
+    settings.push_back(std::move(entry));
   }
   doc["settings"] = std::move(settings);
-  doc["resultFile"] = facts.record.resultFile.empty() ? Json(nullptr) : Json(PathText(facts.record.resultFile));
+  // The verdict and the file stand only once the file holds them.
+  const bool written = facts.record.resultFileWritten;
+  if (!written) doc["verdict"] = nullptr;
+  doc["resultFile"] = written ? Json(PathText(facts.record.resultFile)) : Json(nullptr);
 }
 
 std::string_view ItemEndWord(RunRecord::ItemEnd end) {
@@ -210,6 +232,33 @@ void AddSelfTest(Json& doc, const RunFacts& facts) {
   doc["verdict"] = facts.selfTest == AutotestVerdict::kNoFault ? "no fault" : "fault found";
   doc["report"] = facts.reportWritten ? Json(PathText(facts.report)) : Json(nullptr);
   doc["items"] = std::move(items);
+}
+
+// The rotation: what it found, and from which line of the password file.
+void AddRotation(Json& doc, const RunFacts& facts) {
+  if (!facts.record.rotation) return;
+  using Change = RunRecord::Rotation::Change;
+  const RunRecord::Rotation& r = *facts.record.rotation;
+  std::string_view change = "in force already";
+  switch (r.change) {
+    case Change::kInForce: break;
+    case Change::kChanged: change = "changed"; break;
+    case Change::kSetWhereNone: change = "set where none was"; break;
+    case Change::kSetFirst: change = "set"; break;
+  }
+  doc["rotation"] = {{"change", change},
+                     {"fromLine", r.change == Change::kChanged ? Json(r.fromLine) : Json(nullptr)},
+                     {"rebootRequired", r.rebootRequired}};
+}
+
+// The password file: the line the firmware accepted (null when none was),
+// and the calls it refused in this run.
+void AddPasswordFile(Json& doc, const RunFacts& facts) {
+  if (!facts.passwords) return;
+  const PasswordFileFacts& p = *facts.passwords;
+  doc["passwordFile"] = {{"file", p.file},
+                         {"lineAccepted", p.lineAccepted ? Json(*p.lineAccepted) : Json(nullptr)},
+                         {"refusedCalls", p.refusedCalls}};
 }
 
 // The files of the raw settings and of the custom-settings export.
@@ -262,6 +311,10 @@ Json Error(const RunFacts& facts) {
       }
       break;
   }
+  // What the run said on standard error first says it best, where it said
+  // anything (the self-test's and the usage's messages stand as they are).
+  const bool saysOwn = facts.stage == Stage::kUsageShown || (facts.stage == Stage::kFunctionRan && facts.selfTest);
+  if (!saysOwn && !facts.firstCause.empty()) message = facts.firstCause;
   return {{"code", std::move(code)}, {"message", std::move(message)}};
 }
 
@@ -299,10 +352,11 @@ std::string JsonDocument(const RunFacts& facts, int exitCode) {
       case Function::kNone:
       case Function::kPassword:
       case Function::kLoadFactoryDefault:
-      case Function::kLoadUserDefault:
-      case Function::kRotatePassword: break;
+      case Function::kLoadUserDefault: break;
+      case Function::kRotatePassword: AddRotation(doc, facts); break;
     }
   }
+  AddPasswordFile(doc, facts);
   AddBitLocker(doc, facts.bitlocker);
   // Text from the firmware's tables or the machine that is not UTF-8 shows
   // as U+FFFD rather than breaking the document.

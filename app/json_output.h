@@ -22,6 +22,14 @@
 
 namespace vort64 {
 
+// The password file of "/password-file": the line the firmware accepted
+// (from 1; nothing when none was) and the calls it refused in this run.
+struct PasswordFileFacts {
+  std::string file;
+  std::optional<size_t> lineAccepted;
+  int refusedCalls = 0;
+};
+
 // What a run knows at its end, as far as it got.
 struct RunFacts {
   // How far the run got, when it ended before a function ran.
@@ -49,6 +57,9 @@ struct RunFacts {
   RunRecord record;
   // What the run did about the system drive's BitLocker protection.
   BitLockerRecord bitlocker;
+  std::optional<PasswordFileFacts> passwords;
+  // The first cause the run said on standard error (FirstCause), if any.
+  std::string firstCause;
 };
 
 // The document, UTF-8, with a line break at its end.

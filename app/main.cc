@@ -2,6 +2,8 @@
 // showing the UTF-8 output), UTF-8 arguments elsewhere, and the choice of
 // firmware: WMI on Windows, the simulated machine otherwise.
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -55,20 +57,27 @@ Machine MakeMachine() {
 #endif
 }
 
+// What a run wrote on standard output reaches its reader, or the run fails:
+// an answer that cannot be written (a full disk, a pipe nobody reads) turns
+// a success into exit code 103, with the cause on standard error. A run that
+// failed already keeps its code.
+int Delivered(vort64::Console& console, int code) {
+  console.Flush();
+  if (!std::cout.fail() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::cerr << "Error: standard output could not be written: what the run did was not shown in full.\n";
+  std::cerr.flush();
+  return code == 0 || code == 1 ? 103 : code;
+}
+
 // `notUtf8`: the position of the first argument that is not valid UTF-8.
 int Main(std::vector<std::wstring> args, std::optional<size_t> notUtf8 = std::nullopt) {
   vort64::Console console(std::cout, std::cerr);
   if (notUtf8) {
-    const int code = vort64::RefuseArgumentNotUtf8(console, args, *notUtf8);
-    console.Flush();
-    return code;
+    return Delivered(console, vort64::RefuseArgumentNotUtf8(console, args, *notUtf8));
   }
   // The version and the usage need no machine: not even the simulated one
   // is looked for.
-  if (const auto answered = vort64::AnswerWithoutFirmware(console, args)) {
-    console.Flush();
-    return *answered;
-  }
+  if (const auto answered = vort64::AnswerWithoutFirmware(console, args)) return Delivered(console, *answered);
   const Machine machine = MakeMachine();
   vort64::SystemTerminal terminal;
   vort64::Process process{console,
@@ -77,9 +86,7 @@ int Main(std::vector<std::wstring> args, std::optional<size_t> notUtf8 = std::nu
                           machine.drive.get(),
                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); },
                           &terminal};
-  const int code = vort64::RunProgram(process, args);
-  console.Flush();
-  return code;
+  return Delivered(console, vort64::RunProgram(process, args));
 }
 
 }  // namespace
@@ -92,6 +99,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // A pipe whose reader has gone makes a write fail rather than end the run:
+  // the run finishes its work and says that its answer was lost.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::wstring> args;
   std::optional<size_t> notUtf8;
   for (int i = 0; i < argc; ++i) {

@@ -4,6 +4,7 @@
 #include "base/functions.h"
 
 #include "app/json_output.h"
+#include "app/verdict_line.h"
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "autotest/driver.h"
 #include "autotest/report.h"
 #include "base/run_context.h"
+#include "base/text.h"
 #include "buffer/display.h"
 #include "catalog/catalog.h"
 #include "cli/messages.h"
@@ -90,6 +92,26 @@ ReportFacts ReportFactsOf(const RawSmbiosTable& smbios, std::chrono::system_cloc
   return facts;
 }
 
+// Notes at the end of its scope what became of the run's password file.
+class PasswordFileNoted {
+ public:
+  PasswordFileNoted(const RunPasswords& passwords, std::optional<PasswordFileFacts>& facts)
+      : passwords_(passwords), facts_(facts) {}
+  ~PasswordFileNoted() {
+    if (passwords_.file.empty()) return;
+    PasswordFileFacts& p = facts_.emplace();
+    p.file = Printable(passwords_.file);
+    if (passwords_.state == RunPasswords::State::kAccepted) p.lineAccepted = passwords_.inUse + 1;
+    p.refusedCalls = passwords_.refusedCalls;
+  }
+  PasswordFileNoted(const PasswordFileNoted&) = delete;
+  PasswordFileNoted& operator=(const PasswordFileNoted&) = delete;
+
+ private:
+  const RunPasswords& passwords_;
+  std::optional<PasswordFileFacts>& facts_;
+};
+
 }  // namespace
 
 int ExitCodeFor(const OperationResult& result) { return RuleFor(result).exitCode; }
@@ -113,10 +135,18 @@ std::optional<int> AnswerFirst(Console& console, std::span<const std::wstring> a
   return std::nullopt;
 }
 
-// "/json": the console sends every message to standard error, and the run's
-// answer is the document of what it knows at its end.
-int Answer(Console& console, const RunFacts& facts, int exitCode) {
-  if (console.json()) console.Document(JsonDocument(facts, exitCode));
+// The run's answer at its end. "/json": the document of what it knows, and
+// the lines the console held on standard error as the exit code asks.
+// Otherwise the check, the import and the rotation end standard output with
+// their verdict line.
+int Answer(Console& console, RunFacts& facts, int exitCode) {
+  facts.firstCause = FirstCause(console.firstError());
+  if (console.json()) {
+    console.Document(JsonDocument(facts, exitCode));
+    console.FinishJson(exitCode != kExitSuccess && exitCode != kExitDrift);
+    return exitCode;
+  }
+  if (const auto line = ClosingLine(facts, exitCode, facts.firstCause)) console.Out(*line + "\n");
   return exitCode;
 }
 
@@ -176,9 +206,12 @@ int Run(Process& process, std::span<const std::wstring> args, RunFacts& facts) {
   session.passwords.own = std::string(request.CurrentPassword());
   session.passwords.earlier = std::move(*earlierFields);
   session.passwords.file = earlier.file;
+  // However the run ends from here, its answer says what became of the
+  // password file.
+  const PasswordFileNoted noted(session.passwords, facts.passwords);
   Operations ops{ctx, session, catalog, process.input};
   ops.terminal = process.terminal;
-  if (console.json()) ops.record = &facts.record;
+  ops.record = &facts.record;
   // The result files and the self-test's report go to the working directory.
   std::error_code ec;
   ops.workDir = std::filesystem::current_path(ec);

@@ -136,7 +136,7 @@ AutotestReport::AutotestReport(MessageSink& messages, const std::filesystem::pat
   const TargetKind kind = CheckOutputTarget(path_);
   usable_ = MayWriteOver(kind);
   if (!usable_) {
-    messages_.Add(OutLine(RefusedOutputMessage(kAutotestReportFile, kind)));
+    messages_.Add(FileFailureLines(RefusedOutputMessage(kAutotestReportFile, kind)));
     return;
   }
   messages_.Add(OutLine("File Descriptor:\n"));
@@ -210,7 +210,7 @@ void AutotestReport::Close(const AutotestCounts& counts) {
   const auto bytes = std::span(reinterpret_cast<const uint8_t*>(page.data()), page.size());
   const WriteOutcome written = WriteWholeFile(path_, bytes);
   written_ = written == WriteOutcome::kWritten;
-  messages_.Add(OutLine(WriteFailureMessage(name, written, path_)));
+  messages_.Add(FileFailureLines(WriteFailureMessage(name, written, path_)));
 }
 
 void AutotestReport::Line(std::string& page, std::string_view text) {

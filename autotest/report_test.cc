@@ -371,17 +371,21 @@ TEST_F(AutotestReportTest, AReportThatCannotBeWrittenSaysSoAndWritesNothing) {
     fs::path dir;
     bool usable;
     const char* out;
+    const char* err;  // the cause, for a script that reads standard error
   };
   fs::create_directories(dir_ / "taken" / kAutotestReportFile);  // the file's path is a directory
   const Where wheres[] = {
       {"path is a directory", dir_ / "taken", false,
-       "file: VORT_AutoTestResult.html is a directory, not a regular file: nothing was written. \n\n"},
+       "file: VORT_AutoTestResult.html is a directory, not a regular file: nothing was written. \n\n",
+       "Error: file VORT_AutoTestResult.html is a directory, not a regular file: nothing was written.\n"},
       {"directory is missing", dir_ / "missing", true,
-       "File Descriptor:\nfile: VORT_AutoTestResult.html open failed. \n\n"},
+       "File Descriptor:\nfile: VORT_AutoTestResult.html open failed. \n\n",
+       "Error: file VORT_AutoTestResult.html open failed.\n"},
   };
   for (const Where& where : wheres) {
     SCOPED_TRACE(where.what);
     out_.str("");
+    err_.str("");
     {
       AutotestReport report(console_, where.dir);
       EXPECT_EQ(report.usable(), where.usable);
@@ -392,7 +396,7 @@ TEST_F(AutotestReportTest, AReportThatCannotBeWrittenSaysSoAndWritesNothing) {
       EXPECT_FALSE(report.written());
     }
     EXPECT_EQ(out_.str(), where.out);
-    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(err_.str(), where.err);
   }
   EXPECT_TRUE(fs::is_empty(dir_ / "taken" / kAutotestReportFile));
   EXPECT_FALSE(fs::exists(dir_ / "missing"));

@@ -6,7 +6,9 @@
 
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/messages.h"
 
@@ -22,15 +24,21 @@ class Console final : public MessageSink {
   bool quiet() const { return quiet_; }
   void SetQuiet() { quiet_ = true; }
 
-  // "/json": standard output holds the one JSON document of the run and
-  // nothing else, so every message meant for it goes to standard error.
+  // "/json": standard output holds the run's one JSON document and nothing
+  // else. The lines meant for standard output are held, and so are those for
+  // standard error, in their order: FinishJson writes them on standard error
+  // when the run failed, and only the standard-error ones when it succeeded
+  // (the document says what the text would), so a run that succeeds writes
+  // nothing on standard error that it would not write without "/json".
   bool json() const { return json_; }
   void SetJson() { json_ = true; }
   // The run's JSON document, on standard output (JSON mode only).
   void Document(std::string_view text) { out_ << text; }
+  // JSON mode: says what was held, as the run's exit code asks.
+  void FinishJson(bool failed);
 
-  // Standard output (standard error in JSON mode), whatever the quiet mode.
-  void Out(std::string_view text) { (json_ ? err_ : out_) << text; }
+  // Standard output (held in JSON mode), whatever the quiet mode.
+  void Out(std::string_view text) { Emit(false, text); }
   void OutWide(std::wstring_view text);
   // Standard output, withheld while quiet.
   void Say(std::string_view text) {
@@ -40,12 +48,17 @@ class Console final : public MessageSink {
     if (!quiet_) OutWide(text);
   }
   // Standard error, whatever the quiet mode.
-  void Err(std::string_view text) { err_ << text; }
+  void Err(std::string_view text) { Emit(true, text); }
   // Standard error, withheld while quiet.
   void Complain(std::string_view text) {
     if (!quiet_) Err(text);
   }
   void ErrWide(std::wstring_view text);
+
+  // The first cause of a run that failed: the first text it said on
+  // standard error that starts "Error: ", or else the first text it said
+  // there (whether held or not). Empty when it said none.
+  const std::string& firstError() const { return firstError_; }
 
   // A message a lower layer handed back, on the function its stream names.
   // The usage text is not the console's to say: a kUsage message is not
@@ -56,7 +69,9 @@ class Console final : public MessageSink {
   }
   void Add(const Message& message) override { Write(message); }
   using MessageSink::Add;
-  void BeforeInput() override { Flush(); }
+  // In JSON mode what was held is said first: the person at the prompt
+  // sees every line before it.
+  void BeforeInput() override;
 
   void Flush() {
     out_.flush();
@@ -64,10 +79,18 @@ class Console final : public MessageSink {
   }
 
  private:
+  void Emit(bool toErr, std::string_view text);
+
   std::ostream& out_;
   std::ostream& err_;
   bool quiet_ = false;
   bool json_ = false;
+  struct Held {
+    bool toErr;
+    std::string text;
+  };
+  std::vector<Held> held_;
+  std::string firstError_;
 };
 
 }  // namespace vort64

@@ -15,26 +15,66 @@ TEST(ConsoleTest, WriteSaysEachStreamAsItsFunction) {
   const struct {
     Stream stream;
     bool quiet;
-    bool json;
     const char* out;
     const char* err;
   } cases[] = {
-      {Stream::kSay, false, false, "x", ""},    {Stream::kSay, true, false, "", ""},
-      {Stream::kSay, false, true, "", "x"},     {Stream::kComplain, false, false, "", "x"},
-      {Stream::kComplain, true, false, "", ""}, {Stream::kErr, true, false, "", "x"},
-      {Stream::kErr, false, true, "", "x"},     {Stream::kOut, true, false, "x", ""},
-      {Stream::kOut, true, true, "", "x"},      {Stream::kUsage, false, false, "", ""},
+      {Stream::kSay, false, "x", ""},    {Stream::kSay, true, "", ""},  {Stream::kComplain, false, "", "x"},
+      {Stream::kComplain, true, "", ""}, {Stream::kErr, true, "", "x"}, {Stream::kOut, true, "x", ""},
+      {Stream::kUsage, false, "", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.stream) * 4 + c.quiet * 2 + c.json);
+    SCOPED_TRACE(static_cast<int>(c.stream) * 2 + c.quiet);
     std::ostringstream out, err;
     Console console(out, err);
     if (c.quiet) console.SetQuiet();
-    if (c.json) console.SetJson();
     console.Write(Message{c.stream, "x"});
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
   }
+}
+
+// "/json": standard output holds the document alone; the lines are held and
+// said on standard error at the end, all of them for a run that failed, only
+// the standard-error ones for a run that succeeded. A prompt sees every line
+// held before it.
+TEST(ConsoleTest, JsonModeHoldsTheLinesUntilTheRunsEnd) {
+  const Messages messages = {
+      {Message::Stream::kSay, "version\n"}, {Message::Stream::kErr, "Error: a\n"}, {Message::Stream::kOut, "b\n"}};
+  for (const bool failed : {false, true}) {
+    SCOPED_TRACE(failed);
+    std::ostringstream out, err;
+    Console console(out, err);
+    console.SetJson();
+    console.Write(messages);
+    EXPECT_EQ(err.str(), "");
+    console.Document("{}\n");
+    console.FinishJson(failed);
+    EXPECT_EQ(out.str(), "{}\n");
+    EXPECT_EQ(err.str(), failed ? "version\nError: a\nb\n" : "Error: a\n");
+  }
+  std::ostringstream out, err;
+  Console console(out, err);
+  console.SetJson();
+  console.Write(messages);
+  console.BeforeInput();
+  EXPECT_EQ(err.str(), "version\nError: a\nb\n");
+  console.FinishJson(false);
+  EXPECT_EQ(err.str(), "version\nError: a\nb\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+// The first cause of a failed run: the first "Error: " line, or else the
+// first line on standard error.
+TEST(ConsoleTest, TheFirstErrorLineIsTheCause) {
+  std::ostringstream out, err;
+  Console console(out, err);
+  EXPECT_EQ(console.firstError(), "");
+  console.Err("password: line 1 of pw.txt refused\n");
+  EXPECT_EQ(console.firstError(), "password: line 1 of pw.txt refused\n");
+  console.Out("Error: on standard output\n");
+  console.Err("Error: the first\n");
+  console.Err("Error: the second\n");
+  EXPECT_EQ(console.firstError(), "Error: the first\n");
 }
 
 TEST(ConsoleTest, WriteKeepsTheOrderOfTheMessages) {

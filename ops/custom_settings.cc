@@ -105,6 +105,10 @@ void SayImportFailed(MessageSink& messages, std::span<const PlannedSetting> plan
                        WideToUtf8(RuleFor(cause).resultWord) + ")" + see));
 }
 
+// Why a custom-settings file was not loaded, as its line on standard error
+// gives it: " (not found)".
+std::string Why(const ImportResult& file) { return file.why.empty() ? "" : " (" + file.why + ")"; }
+
 }  // namespace
 
 OperationResult ExportCustomSettingsFile(Operations& ops, const ParsedRequest& request, std::span<uint8_t> buffer) {
@@ -122,8 +126,8 @@ OperationResult ExportCustomSettingsFile(Operations& ops, const ParsedRequest& r
 OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& request) {
   const ImportResult file = ImportCustomSettings(ops.messages(), PathOfFileName(request.xmlFileName));
   if (file.status != ImportStatus::kLoaded) {
-    ops.messages().Add(
-        ErrLine("Error: " + Printable(request.xmlFileName) + " could not be loaded: nothing was imported.\n"));
+    ops.messages().Add(ErrLine("Error: " + Printable(request.xmlFileName) + " could not be loaded" + Why(file) +
+                               ": nothing was imported.\n"));
     return {Kind::kFileFailed};
   }
 
@@ -140,7 +144,7 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
   const ResultFileTarget resultFile = ResultFileOf(request, ops.workDir);
   AppendFile result(resultFile.path);
   if (!result.open()) {
-    ops.messages().Add(OutLine(
+    ops.messages().Add(FileFailureLines(
         result.openFailed() ? WriteFailureMessage(PathText(resultFile.path), WriteOutcome::kOpenFailed, resultFile.path)
                             : RefusedOutputMessage(resultFile.name, result.refusal())));
     return {Kind::kFileFailed};
@@ -175,9 +179,9 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
                                " could not be written after the import ran: the results of its settings are lost.\n"));
     return {Kind::kFileFailed};
   }
-  // The verdict as the file now has it, for a script that reads standard
-  // output.
-  ops.messages().Add(OutLine(WideToUtf8(VerdictLine(log.Verdict())) + "\n"));
+  // The verdict as the file now has it ends standard output (the edge says
+  // it from the record).
+  if (ops.record) ops.record->resultFileWritten = true;
   if (log.Verdict() != ImportVerdict::kFail) return {Kind::kDone};
   SayImportFailed(ops.messages(), plan, outcomes, resultFile.name);
   return {Kind::kSettingsFailed};
@@ -186,8 +190,8 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
 OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& request, std::span<uint8_t> buffer) {
   const ImportResult file = ImportCustomSettings(ops.messages(), PathOfFileName(request.xmlFileName));
   if (file.status != ImportStatus::kLoaded) {
-    ops.messages().Add(
-        ErrLine("Error: " + Printable(request.xmlFileName) + " could not be loaded: nothing was checked.\n"));
+    ops.messages().Add(ErrLine("Error: " + Printable(request.xmlFileName) + " could not be loaded" + Why(file) +
+                               ": nothing was checked.\n"));
     return {Kind::kFileFailed};
   }
   // A file without a setting is no configuration to hold a machine to.
@@ -238,8 +242,6 @@ OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& re
     }
     lines += "\n";
   }
-  lines += std::to_string(plan.size()) + " settings: " + std::to_string(same) + " same, " + std::to_string(differ) +
-           " differ, " + std::to_string(unsupported) + " not supported, " + std::to_string(invalid) + " invalid\n";
   ops.messages().Add(OutLine(lines));
   if (ops.bitlocker) {
     // What the remediation would change that the start measures.
@@ -252,6 +254,7 @@ OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& re
   }
   if (ops.record) {
     for (size_t i = 0; i < plan.size(); ++i) ops.record->checked.push_back({plan[i].name, checked[i]});
+    ops.record->checkCounts = {plan.size(), same, differ, unsupported, invalid};
   }
   return differ == 0 && invalid == 0 ? OperationResult{Kind::kDone} : OperationResult{Kind::kDrift};
 }

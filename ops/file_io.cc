@@ -216,6 +216,13 @@ std::string WriteFailureMessage(std::string_view name, WriteOutcome outcome, con
   return "";
 }
 
+Messages FileFailureLines(std::string_view fileMessage) {
+  std::string_view cause = fileMessage;
+  if (cause.starts_with("file: ")) cause.remove_prefix(6);
+  while (!cause.empty() && (cause.back() == '\n' || cause.back() == ' ')) cause.remove_suffix(1);
+  return {OutLine(fileMessage), ErrLine("Error: file " + std::string(cause) + "\n")};
+}
+
 #if defined(_WIN32)
 
 TargetKind CheckOutputTarget(const std::filesystem::path& path, OutputUse use) {

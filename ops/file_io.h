@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/messages.h"
+
 namespace vort64 {
 
 // The path of a file name as the parser keeps it (UTF-8).
@@ -79,6 +81,12 @@ enum class WriteOutcome {
 // "file: NAME open failed. \n\n" or "file: NAME write failed. \n\n"; empty
 // for kWritten.
 std::string WriteFailureMessage(std::string_view name, WriteOutcome outcome, const std::filesystem::path& target);
+
+// A file of the function that could not be used, as the run says it: the
+// line `fileMessage` ("file: NAME open failed. \n\n", one of the messages
+// above) on standard output, and the same cause on standard error, where a
+// script looks for why the run failed ("Error: file NAME open failed.").
+Messages FileFailureLines(std::string_view fileMessage);
 
 WriteOutcome WriteWholeFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                             FileAccess access = FileAccess::kShared);

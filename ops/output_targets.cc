@@ -36,7 +36,7 @@ bool MayWrite(MessageSink& messages, const std::string& name, const std::filesys
               OutputUse use = OutputUse::kReplace) {
   const TargetKind kind = CheckOutputTarget(path, use);
   if (MayWriteOver(kind)) return true;
-  messages.Add(OutLine(RefusedOutputMessage(name, kind)));
+  messages.Add(FileFailureLines(RefusedOutputMessage(name, kind)));
   return false;
 }
 
@@ -62,7 +62,7 @@ bool ResultFileWritable(Operations& ops, const ParsedRequest& request) {
     input = "the password file";
   }
   if (!input) return true;
-  messages.Add(OutLine("file: " + Printable(target.name) + " is " + input + ": nothing was written. \n\n"));
+  messages.Add(FileFailureLines("file: " + Printable(target.name) + " is " + input + ": nothing was written. \n\n"));
   return false;
 }
 
@@ -72,8 +72,8 @@ bool OutsideFirmwareState(MessageSink& messages, const Firmware& firmware, const
                           const std::filesystem::path& path) {
   const std::optional<std::filesystem::path> state = firmware.StateDirectory();
   if (!state || !Inside(path, *state)) return true;
-  messages.Add(OutLine("file: " + Printable(name) + " is in the directory of the machine's firmware (" +
-                       Printable(PathText(*state)) + "): nothing was written. \n\n"));
+  messages.Add(FileFailureLines("file: " + Printable(name) + " is in the directory of the machine's firmware (" +
+                                Printable(PathText(*state)) + "): nothing was written. \n\n"));
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "ops/apply_settings.h"
 #include "ops/firmware_calls.h"
+#include "ops/run_record.h"
 
 namespace vort64 {
 namespace {
@@ -45,7 +46,7 @@ OperationResult RotateSupervisorPassword(Operations& ops, const ParsedRequest& r
   const size_t accepted = passwords.inUse;  // 0: the first line
   const std::optional<bool> wasSet = SupervisorSet(ops.catalog, buffer);
   if (accepted == 0 && wasSet == true) {
-    messages.Add(OutLine("Supervisor password: the first line is in force already; nothing was changed.\n"));
+    if (ops.record) ops.record->rotation = RunRecord::Rotation{};
     return {Kind::kDone};
   }
 
@@ -73,13 +74,16 @@ OperationResult RotateSupervisorPassword(Operations& ops, const ParsedRequest& r
                   "the firmware does not show the new supervisor password as set");
   }
   if (!outcome.succeeded()) return Failed(messages, outcome, FailureCause(outcome));
-  std::string from = "changed from line " + std::to_string(accepted + 1) + " to line 1";
-  if (accepted == 0) from = wasSet == false ? "set (the notebook had none)" : "set to the first line";
-  // Code 8: the firmware took the change and asks for a restart to make it
-  // work, so it may be in force only from the next start.
-  if (outcome.rebootRequired()) from += ", in force from the next start (the firmware answered 8: reboot required)";
-  messages.Add(OutLine("Supervisor password: " + from + "; read back" +
-                       (SupervisorSet(ops.catalog, readBack) ? ", the status byte says it is set" : "") + ".\n"));
+  if (ops.record) {
+    using Change = RunRecord::Rotation::Change;
+    RunRecord::Rotation& r = ops.record->rotation.emplace();
+    r.change = accepted != 0 ? Change::kChanged : wasSet == false ? Change::kSetWhereNone : Change::kSetFirst;
+    r.fromLine = accepted + 1;
+    // Code 8: the firmware took the change and asks for a restart to make
+    // it work, so it may be in force only from the next start.
+    r.rebootRequired = outcome.rebootRequired();
+    r.readBackSet = SupervisorSet(ops.catalog, readBack) == true;
+  }
   return outcome;
 }
 

@@ -21,7 +21,7 @@ namespace {
 using Kind = OperationResult::Kind;
 
 void SayOpenFailed(MessageSink& messages, const std::string& name) {
-  messages.Add(OutLine("file: " + Printable(name) + " open failed. \n\n"));
+  messages.Add(FileFailureLines("file: " + Printable(name) + " open failed. \n\n"));
 }
 
 // Puts the password fields of `current` (every password setting of the
@@ -47,7 +47,7 @@ OperationResult ExportRawSettings(Operations& ops, const ParsedRequest& request,
   const WriteOutcome written =
       WriteWholeFile(path, buffer.first(std::min<size_t>(buffer.size(), kSettingsBufferSize)), FileAccess::kOwnerOnly);
   if (written == WriteOutcome::kWritten) return OperationResult::From(read);
-  ops.messages().Add(OutLine(WriteFailureMessage(name, written, path)));
+  ops.messages().Add(FileFailureLines(WriteFailureMessage(name, written, path)));
   return {Kind::kFileFailed};
 }
 
@@ -60,8 +60,9 @@ OperationResult ImportRawSettings(Operations& ops, const ParsedRequest& request)
     return {Kind::kFileFailed};
   }
   if (file.size != kSettingsBufferSize || file.bytes.size() != kSettingsBufferSize) {
-    ops.messages().Add(OutLine("file: " + Printable(name) + " holds " + std::to_string(file.size) + " bytes, not " +
-                               std::to_string(kSettingsBufferSize) + ": nothing was imported. \n\n"));
+    ops.messages().Add(FileFailureLines("file: " + Printable(name) + " holds " + std::to_string(file.size) +
+                                        " bytes, not " + std::to_string(kSettingsBufferSize) +
+                                        ": nothing was imported. \n\n"));
     return {Kind::kFileFailed};
   }
 

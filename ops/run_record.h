@@ -1,7 +1,8 @@
-// What a function found on its way, kept for the machine-readable answer of
-// "/json": the operations fill it as they go when the run gives them one
-// (Operations::record), and the JSON document is built from it and from the
-// block the function leaves, never from printed text.
+// What a function found on its way: the operations fill it as they go
+// (Operations::record), and the edge renders it: the verdict line that ends
+// the text of the check, the import and the rotation, and the JSON document
+// of "/json", built from it and from the block the function leaves, never
+// from printed text.
 #ifndef VORT64_OPS_RUN_RECORD_H_
 #define VORT64_OPS_RUN_RECORD_H_
 
@@ -31,6 +32,11 @@ struct RunRecord {
     CheckedSetting checked;
   };
   std::vector<Checked> checked;
+  // The check's counts, once it compared the file with the block it read.
+  struct CheckCounts {
+    size_t settings = 0, same = 0, differ = 0, unsupported = 0, invalid = 0;
+  };
+  std::optional<CheckCounts> checkCounts;
 
   // The import: each Item's outcome, the overall verdict, and the
   // Result.txt the block went to (once it was opened).
@@ -41,6 +47,23 @@ struct RunRecord {
   std::vector<Imported> imported;
   std::optional<ImportVerdict> verdict;
   std::filesystem::path resultFile;
+  // The import's result file was written: `verdict` is what it says.
+  bool resultFileWritten = false;
+
+  // The rotation: what it found and did, once it read the block.
+  struct Rotation {
+    enum class Change {
+      kInForce,       // the first line was in force already: nothing was changed
+      kChanged,       // changed from the line accepted to the first line
+      kSetWhereNone,  // the first line set where the notebook had none
+      kSetFirst,      // the first line set (whether one was set could not be read)
+    };
+    Change change = Change::kInForce;
+    size_t fromLine = 1;          // the password file's line accepted (1: the first)
+    bool rebootRequired = false;  // the firmware answered 8: in force from the next start
+    bool readBackSet = false;     // the status byte read back says a supervisor password is set
+  };
+  std::optional<Rotation> rotation;
 
   // The self-test: how each item ended.
   enum class ItemEnd { kPassed, kSkipped, kFailed };

@@ -260,7 +260,7 @@ Outcome Execute(FirmwareSession& session, const Operation& op, std::string_view 
     if (!outcome.result.passwordRefused()) {
       run.state = State::kAccepted;
       if (run.inUse > 0) {
-        outcome.result.said.push_back({Message::Stream::kErr, "password: line " + std::to_string(run.inUse + 1) +
+        outcome.result.said.push_back({Message::Stream::kOut, "password: line " + std::to_string(run.inUse + 1) +
                                                                   " of " + Printable(run.file) + " accepted\n"});
       }
       return outcome;

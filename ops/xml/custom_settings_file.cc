@@ -147,7 +147,7 @@ ExportResult ExportCustomSettings(MessageSink& messages, const std::filesystem::
     const std::string name = PathText(file);
     const WriteOutcome written = WriteWholeFile(file, bytes);
     if (written == WriteOutcome::kWritten) return ExportResult::kSaved;
-    messages.Add(OutLine(WriteFailureMessage(name, written, file)));
+    messages.Add(FileFailureLines(WriteFailureMessage(name, written, file)));
   }
   messages.Add(OutLine(kWriteFailed));
   return ExportResult::kNotSaved;
@@ -159,6 +159,7 @@ ImportResult ImportCustomSettings(MessageSink& messages, const std::filesystem::
   const auto notLoaded = [&](std::string_view why) {
     messages.Add(OutLine(std::string(kLoadFailed.substr(0, kLoadFailed.size() - 1)) + Printable(PathText(file)) + ": " +
                          std::string(why) + ".\n\n"));
+    result.why = why;
     return result;
   };
   // One byte more than the largest file shows a file that is too large.
@@ -208,6 +209,7 @@ ImportResult ImportCustomSettings(MessageSink& messages, const std::filesystem::
   if (tooMany) {
     messages.Add(OutLine("Error: the XML file holds more than " + std::to_string(kMaxImportedSettings) +
                          " settings; none is imported.\n\n"));
+    result.why = "it holds more than " + std::to_string(kMaxImportedSettings) + " settings";
     result.settings.clear();
     return result;
   }

@@ -87,6 +87,9 @@ enum class ImportStatus {
 struct ImportResult {
   ImportStatus status = ImportStatus::kNotLoaded;
   std::vector<ImportedSetting> settings;
+  // kNotLoaded: why ("not found", "not XML at line 3", ...); empty when the
+  // file loaded (a file of too many settings loads none: status kLoaded).
+  std::string why;
 };
 
 // Reads the settings of a custom-settings file: one per "Item" element with

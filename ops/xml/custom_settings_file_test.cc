@@ -336,7 +336,9 @@ TEST(ExportCustomSettingsTest, AFailedExportLeavesWhatStoodThere) {
   EXPECT_EQ(blocked.out.str(), "file: " + name(dir / "taken.xml") +
                                    " is a directory, not a regular file: nothing was written. \n\n" +
                                    std::string(kWriteFailed));
-  EXPECT_EQ(blocked.err.str(), "");
+  // and standard error gives the cause, for a script that reads only it.
+  EXPECT_EQ(blocked.err.str(),
+            "Error: file " + name(dir / "taken.xml") + " is a directory, not a regular file: nothing was written.\n");
   EXPECT_EQ(ReadAll(dir / "taken.xml" / "inside"), "kept");
 
   // No folder to write in: the file cannot be created.
@@ -345,7 +347,7 @@ TEST(ExportCustomSettingsTest, AFailedExportLeavesWhatStoodThere) {
             ExportResult::kNotSaved);
   EXPECT_EQ(missing.out.str(),
             "file: " + name(dir / "missing" / "new.xml") + " open failed. \n\n" + std::string(kWriteFailed));
-  EXPECT_EQ(missing.err.str(), "");
+  EXPECT_EQ(missing.err.str(), "Error: file " + name(dir / "missing" / "new.xml") + " open failed.\n");
 
   // Nothing is left behind on the way.
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::filesystem::path>{"old.xml", "taken.xml"}));

@@ -205,10 +205,13 @@ TEST_F(BitLockerTest, TheCheckSaysWhenItsRemediationWouldAskForTheRecoveryKey) {
   WriteWorkText("baseline.xml", Baseline({{"secure boot", "0"}, {"wi-fi", "0"}}));
   const ProcessResult r = Vort64({"/password", "", "/check-custom-settings", "baseline.xml"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_THAT(r.out, HasSubstr("2 settings: 0 same, 2 differ, 0 not supported, 0 invalid\n"
+  // The counts end standard output, after what the guard says.
+  EXPECT_THAT(r.out, HasSubstr("wi-fi: 1 (Enabled) -> 0 (Disabled)\n"
                                "BitLocker: C: is protected and the remediation would change settings measured at "
                                "start (secure boot): without /suspend-bitlocker the next start may ask for the "
-                               "recovery key.\n"));
+                               "recovery key.\n"
+                               "2 settings: 0 same, 2 differ, 0 not supported, 0 invalid\n"));
+  EXPECT_EQ(LastLine(r.out), "2 settings: 0 same, 2 differ, 0 not supported, 0 invalid");
   const Json doc = Json::parse(Vort64({"/json", "/password", "", "/check-custom-settings", "baseline.xml"}).out);
   EXPECT_EQ(doc["bitlocker"]["recoveryMayBeAsked"], true);
   // On a drive BitLocker does not protect the check says nothing of it.

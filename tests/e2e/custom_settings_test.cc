@@ -188,7 +188,7 @@ TEST_F(CustomSettingsTest, TheResultFileGoesWhereAskedAndItsVerdictToStandardOut
   const ProcessResult pass =
       Vort64({"/password", "", "/import-custom-settings", "good.xml", "/result-file", "logs/r.txt"});
   EXPECT_EQ(pass.exitCode, 0) << pass.out << pass.err;
-  EXPECT_EQ(pass.out, kVersion + echo + "Overall result : Pass\n");
+  EXPECT_EQ(pass.out, kVersion + echo + "Overall result : Pass (1 setting, 0 failed)\n");
   EXPECT_EQ(pass.err, "");
   const std::string passBlock = head + "Overall result : Pass\r\n\r\n" + rule + "boot mode:\t\t\t\tPass\r\n";
   EXPECT_EQ(WorkText("logs/r.txt"), passBlock);
@@ -196,7 +196,9 @@ TEST_F(CustomSettingsTest, TheResultFileGoesWhereAskedAndItsVerdictToStandardOut
   const ProcessResult fail =
       Vort64({"/password", "", "/import-custom-settings", "bad.xml", "/result-file", "logs/r.txt"});
   EXPECT_EQ(fail.exitCode, 103);
-  EXPECT_THAT(fail.out, ::testing::EndsWith("\nOverall result : Fail\n"));
+  EXPECT_THAT(
+      fail.out,
+      ::testing::EndsWith("\nOverall result : Fail (2 settings, 1 failed): the first fast boot (Invalid Parameter)\n"));
   EXPECT_EQ(fail.err, "Error: 1 of 2 settings failed, the first fast boot (Invalid Parameter); see logs/r.txt.\n");
   EXPECT_EQ(WorkText("logs/r.txt"), passBlock + head + "Overall result : Fail\r\n\r\n" + rule +
                                         "boot mode:\t\t\t\tPass\r\nfast boot:\t\t\t\tInvalid Parameter\r\n");
@@ -209,7 +211,7 @@ TEST_F(CustomSettingsTest, TheResultFileGoesWhereAskedAndItsVerdictToStandardOut
 
   // Without the switch: Result.txt in the working directory, and the same line.
   const ProcessResult plain = Vort64({"/password", "", "/import-custom-settings", "good.xml"});
-  EXPECT_EQ(plain.out, kVersion + echo + "Overall result : Pass\n");
+  EXPECT_EQ(plain.out, kVersion + echo + "Overall result : Pass (1 setting, 0 failed)\n");
   EXPECT_EQ(WorkText("Result.txt"), passBlock);
 }
 

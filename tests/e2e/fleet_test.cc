@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -16,6 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using Bytes = std::vector<uint8_t>;
+using Json = nlohmann::json;
 
 class FleetTest : public MachineTest {
  protected:
@@ -188,6 +191,8 @@ namespace {
 // error, never the password.
 TEST_F(FleetTest, NoRunFailsInSilence) {
   WriteItems("one.xml", Item("boot mode", "1"));
+  WriteWorkText("short.bin", std::string(2047, '\0'));
+  std::filesystem::create_directory(work_ / "folder");
   WriteItems("bad.xml", Item("boot mode", "1") + Item("fast boot", "abc"));
   const std::string nothingChecked = ": nothing was checked.\n";
   const struct {
@@ -227,7 +232,7 @@ TEST_F(FleetTest, NoRunFailsInSilence) {
        "",
        "",
        {"/check-custom-settings", "missing.xml"},
-       "Error: missing.xml could not be loaded" + nothingChecked},
+       "Error: missing.xml could not be loaded (not found)" + nothingChecked},
       {"import, a wrong password",
        "Wrong1",
        "",
@@ -251,7 +256,31 @@ TEST_F(FleetTest, NoRunFailsInSilence) {
        "",
        "",
        {"/import-custom-settings", "missing.xml"},
-       "Error: missing.xml could not be loaded: nothing was imported.\n"},
+       "Error: missing.xml could not be loaded (not found): nothing was imported.\n"},
+      {"import, a result file in a folder that is not there",
+       "Right1",
+       "",
+       "",
+       {"/import-custom-settings", "one.xml", "/result-file", "logs/remediation.txt"},
+       "Error: file logs/remediation.txt open failed.\n"},
+      {"import, the result file is a folder",
+       "Right1",
+       "",
+       "",
+       {"/import-custom-settings", "one.xml", "/result-file", "folder"},
+       "Error: file folder is a directory, not a regular file: nothing was written.\n"},
+      {"raw import, a file of 2047 bytes",
+       "Right1",
+       "",
+       "",
+       {"/import-raw-settings", "short.bin"},
+       "Error: file short.bin holds 2047 bytes, not 2048: nothing was imported.\n"},
+      {"raw import, no file",
+       "Right1",
+       "",
+       "",
+       {"/import-raw-settings", "missing.bin"},
+       "Error: file missing.bin open failed.\n"},
       {"raw import, a wrong password",
        "Wrong1",
        "",
@@ -277,6 +306,17 @@ TEST_F(FleetTest, NoRunFailsInSilence) {
     EXPECT_EQ(r.exitCode, 103) << r.out;
     EXPECT_EQ(r.err, c.err);
     EXPECT_THAT(r.out + r.err, ::testing::Not(HasSubstr(c.password)));
+    // The check and the import end standard output with their verdict:
+    // the first cause, for a system that keeps only the last line.
+    const std::string cause = c.err.substr(7, c.err.size() - 8);  // without "Error: " and the line break
+    const std::string last = LastLine(r.out);
+    EXPECT_LE(last.size(), 200u);
+    if (c.args[0] == "/check-custom-settings") {
+      EXPECT_EQ(last, "Check failed: " + cause);
+    }
+    if (c.args[0] == "/import-custom-settings") {
+      EXPECT_THAT(last, ::testing::AnyOf("Import failed: " + cause, ::testing::StartsWith("Overall result : Fail (")));
+    }
   }
 }
 
@@ -285,6 +325,84 @@ TEST_F(FleetTest, NoRunFailsInSilence) {
 
 namespace vort64::e2e {
 namespace {
+
+// What a management system reads of a run: standard error only when it
+// failed, and the last line of standard output. A notebook that still has
+// the previous password (line 2 of the file) runs the detection, the
+// remediation and the rotation with an empty standard error, each ending
+// with its verdict; "/json" too, with the line in the document.
+TEST_F(FleetTest, ASucceedingRunWritesNothingOnStandardErrorAndEndsWithItsVerdict) {
+  const std::string pw = WritePasswordFile("New1\nOld2\n");
+  const std::string accepted = "password: line 2 of " + pw + " accepted\n";
+  WriteItems("base.xml", Item("boot mode", "1") + Item("wi-fi", "0"));
+  CreateMachine({"--supervisor-password", "Old2"});
+
+  const ProcessResult drift = Vort64({"/password-file", pw, "/check-custom-settings", "base.xml"});
+  EXPECT_EQ(drift.exitCode, 1);
+  EXPECT_EQ(drift.err, "");
+  EXPECT_THAT(drift.out, HasSubstr(accepted));
+  EXPECT_EQ(LastLine(drift.out), "2 settings: 0 same, 2 differ, 0 not supported, 0 invalid");
+
+  const ProcessResult fix = Vort64({"/password-file", pw, "/import-custom-settings", "base.xml"});
+  EXPECT_EQ(fix.exitCode, 0) << fix.out << fix.err;
+  EXPECT_EQ(fix.err, "");
+  EXPECT_THAT(fix.out, HasSubstr(accepted));
+  EXPECT_EQ(LastLine(fix.out), "Overall result : Pass (2 settings, 0 failed)");
+
+  const ProcessResult compliant = Vort64({"/password-file", pw, "/check-custom-settings", "base.xml"});
+  EXPECT_EQ(compliant.exitCode, 0);
+  EXPECT_EQ(compliant.err, "");
+  EXPECT_EQ(LastLine(compliant.out), "2 settings: 2 same, 0 differ, 0 not supported, 0 invalid");
+
+  const ProcessResult json = Vort64({"/json", "/password-file", pw, "/check-custom-settings", "base.xml"});
+  EXPECT_EQ(json.exitCode, 0);
+  EXPECT_EQ(json.err, "");
+  const Json doc = Json::parse(json.out);
+  EXPECT_EQ(doc["passwordFile"]["lineAccepted"], 2);
+  EXPECT_EQ(doc["passwordFile"]["refusedCalls"], 1);
+
+  const ProcessResult rotate = Vort64({"/password-file", pw, "/rotate-password"});
+  EXPECT_EQ(rotate.exitCode, 0);
+  EXPECT_EQ(rotate.err, "");
+  EXPECT_EQ(LastLine(rotate.out),
+            "Supervisor password: changed from line 2 to line 1; read back, the status byte says it is set.");
+  const Json rotated = Json::parse(Vort64({"/json", "/password-file", pw, "/rotate-password"}).out);
+  EXPECT_EQ(rotated["rotation"]["change"], "in force already");
+  EXPECT_EQ(rotated["passwordFile"]["lineAccepted"], 1);
+}
+
+// An answer that cannot be written fails the run, though its work is done:
+// a full disk or a pipe nobody reads gives exit code 103 and the cause on
+// standard error, where a script still finds it.
+TEST_F(FleetTest, AnAnswerThatCannotBeWrittenFailsTheRun) {
+  WriteItems("base.xml", Item("boot mode", "1"));
+  const struct {
+    const char* label;
+    Output output;
+    std::vector<std::string> args;
+  } kCases[] = {
+      {"/json /get, a full disk", Output::kFullDisk, {"/json", "/password", "", "/get", "boot mode"}},
+      {"/get, a full disk", Output::kFullDisk, {"/password", "", "/get", "boot mode"}},
+      {"/set, a closed pipe", Output::kClosedPipe, {"/password", "", "/set", "boot mode=1"}},
+      {"the import, a closed pipe", Output::kClosedPipe, {"/password", "", "/import-custom-settings", "base.xml"}},
+      {"the check, a full disk", Output::kFullDisk, {"/password", "", "/check-custom-settings", "base.xml"}},
+      {"the version, a closed pipe", Output::kClosedPipe, {"--version"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    CreateMachine();
+    const ProcessResult r = Vort64Into(c.output, c.args);
+    EXPECT_EQ(r.exitCode, 103);
+    EXPECT_THAT(r.err, ::testing::EndsWith(
+                           "Error: standard output could not be written: what the run did was not shown in full.\n"));
+  }
+  // The work itself was done: the setting was written, and the run went on
+  // to its end after its first lost line.
+  CreateMachine();
+  ASSERT_EQ(Vort64Into(Output::kClosedPipe, {"/password", "", "/set", "boot mode=1"}).exitCode, 103);
+  EXPECT_THAT(Vort64({"/password", "", "/get", "boot mode"}).out, ::testing::EndsWith("boot mode: 1\n"));
+  EXPECT_EQ(Calls().size(), 4u);  // a read, the write, its read back, and the /get's read
+}
 
 // A refused password is not sent again in the same run: a wrong-password
 // remediation that goes one setting by one (a password Item) makes one
@@ -342,7 +460,7 @@ TEST_F(FleetTest, RotationMakesTheFirstLineTheSupervisorPassword) {
         {"from line 2", "Old2", "", 0,
          std::string("Supervisor password: changed from line 2 to line 1; read back") +
              (status ? ", the status byte says it is set.\n" : ".\n"),
-         "password: line 2 of " + name + " accepted\n", 4},
+         "", 4},
         {"line 1 in force", "New1", "", 0,
          status ? "Supervisor password: the first line is in force already; nothing was changed.\n"
                 : "Supervisor password: set to the first line; read back.\n",
@@ -351,12 +469,14 @@ TEST_F(FleetTest, RotationMakesTheFirstLineTheSupervisorPassword) {
          status ? "Supervisor password: set (the notebook had none); read back, the status byte says it is set.\n"
                 : "Supervisor password: set to the first line; read back.\n",
          "", 3},
-        {"no line accepted", "Other9", "", 103, "",
+        {"no line accepted", "Other9", "", 103,
+         "Rotation failed: the firmware refused the password (code 2): the supervisor password was not rotated.\n",
          "password: lines 1 to 2 of " + name + " refused\nError: the firmware refused the password (code 2)" +
              notRotated,
          2},
-        {"the write refused", "Old2", "SetBiosOptions 3\n", 103, "",
-         "password: line 2 of " + name + " accepted\nError: the firmware refused the call with code 3" + notRotated, 3},
+        {"the write refused", "Old2", "SetBiosOptions 3\n", 103,
+         "Rotation failed: the firmware refused the call with code 3: the supervisor password was not rotated.\n",
+         "Error: the firmware refused the call with code 3" + notRotated, 3},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(version + ": " + c.label);
@@ -411,14 +531,16 @@ TEST_F(FleetTest, APasswordBaselineConvergesOnEveryVersion) {
 
     const ProcessResult before = Vort64({"/password-file", pw, "/check-custom-settings", "typo.xml"});
     EXPECT_EQ(before.exitCode, 1);
-    EXPECT_EQ(before.err, accepted);
+    // The accepted line is no error: standard output says it.
+    EXPECT_EQ(before.err, "");
+    EXPECT_THAT(before.out, HasSubstr(accepted));
     EXPECT_THAT(CheckLines(before.out), HasSubstr("set supervisor password: ******** -> ********\n"));
 
     WriteMachineFile("calls.log", "");
     const ProcessResult fix = Vort64({"/password-file", pw, "/import-custom-settings", "typo.xml"});
     EXPECT_EQ(fix.exitCode, 103);
-    EXPECT_EQ(fix.err,
-              accepted + "Error: 1 of 5 settings failed, the first wifi (Invalid Parameter); see Result.txt.\n");
+    EXPECT_EQ(fix.err, "Error: 1 of 5 settings failed, the first wifi (Invalid Parameter); see Result.txt.\n");
+    EXPECT_EQ(LastLine(fix.out), "Overall result : Fail (5 settings, 1 failed): the first wifi (Invalid Parameter)");
     // The refused first line, the block of the others read, written and
     // read back, the password's own block written and read back.
     EXPECT_EQ(Calls().size(), 6u);

@@ -152,7 +152,11 @@ TEST_F(HostileFilesTest, NothingIsWrittenThroughWhatStandsInAnOutputsPlace) {
       EXPECT_EQ(r.exitCode, 103) << r.out << r.err;
       EXPECT_THAT(r.out, HasSubstr(std::string("file: ") + output.name + " is " + h.word +
                                    ", not a regular file: nothing was written. \n"));
-      EXPECT_THAT(r.err, Not(HasSubstr("file")));
+      // The cause on standard error too, for a script that reads only it
+      // (the self-test's own lines stand before it).
+      EXPECT_THAT(r.err, ::testing::EndsWith(std::string("Error: file ") + output.name + " is " + h.word +
+                                             ", not a regular file: nothing was written.\n"));
+      EXPECT_EQ(r.err.starts_with("Error: "), output.name != std::string("VORT_AutoTestResult.html"));
       EXPECT_EQ(Calls().size(), calls);  // no firmware call
       EXPECT_EQ(Options(), before);
       EXPECT_EQ(fs::symlink_status(work_ / output.name).type(), h.type);

@@ -79,7 +79,9 @@ class ImportFilesTest : public MachineTest {
       const ProcessResult r = run(c.args);
       EXPECT_EQ(r.exitCode, 103) << r.out << r.err;
       EXPECT_THAT(r.out, HasSubstr(std::string("file: ") + c.name + " is read-only: nothing was written. \n"));
-      EXPECT_THAT(r.err, Not(HasSubstr("file")));
+      EXPECT_THAT(r.err,
+                  ::testing::EndsWith(std::string("Error: file ") + c.name + " is read-only: nothing was written.\n"));
+      EXPECT_EQ(r.err.starts_with("Error: "), c.name != std::string("VORT_AutoTestResult.html"));
       EXPECT_TRUE(Calls().empty());
       EXPECT_EQ(Options(), before);
       EXPECT_EQ(ReadText(work_ / c.name), "kept");

@@ -215,15 +215,20 @@ TEST_F(JsonOutputTest, EveryFunctionAnswersWithOneDocumentAndNoPassword) {
   }
 }
 
-// Standard output holds the document alone: what it holds without "/json"
-// (the version line, the firmware's lines, the value) goes to standard error.
+// Standard output holds the document alone. A run that succeeds writes
+// nothing on standard error (the document says what its text would); one
+// that fails writes there what it prints without "/json" (the version line,
+// the firmware's lines, the cause), in order.
 TEST_F(JsonOutputTest, MessagesGoToStandardErrorAndExitCodesStay) {
-  CreateMachine();
-  const ProcessResult plain = Vort64({"/password", "", "/get", "boot mode"});
-  const Json doc = RunJson({"/password", "", "/get", "boot mode"}, plain.exitCode);
-  EXPECT_EQ(last_.err, plain.out + plain.err);
+  CreateMachine({"--supervisor-password", kSupervisor});
+  const ProcessResult plain = Vort64({"/password", kSupervisor, "/get", "boot mode"});
+  const Json doc = RunJson({"/password", kSupervisor, "/get", "boot mode"}, plain.exitCode);
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(last_.err, "");
+  const ProcessResult failed = Vort64({"/password", "Wrong1", "/get", "boot mode"});
+  RunJson({"/password", "Wrong1", "/get", "boot mode"}, 103);
+  EXPECT_EQ(last_.err, failed.out + failed.err);
   EXPECT_THAT(last_.err, HasSubstr("BIOS WMI Version = 2.90\n"));
-  EXPECT_THAT(last_.err, HasSubstr("Get BIOS options success."));
 
   const struct {
     std::vector<std::string> args;
@@ -231,7 +236,7 @@ TEST_F(JsonOutputTest, MessagesGoToStandardErrorAndExitCodesStay) {
     Json function;
     const char* err;
   } cases[] = {
-      {{"--version"}, 0, "version", "vort64 " VORT64_VERSION "\n"},
+      {{"--version"}, 0, "version", ""},
       {{"--help"}, 101, "usage", kUsage},
       // "/?" and "/h" after the version line: the usage all the same.
       {{"/?"}, 101, "usage", "BIOS WMI Version = 2.90\nUsage:"},
@@ -245,6 +250,9 @@ TEST_F(JsonOutputTest, MessagesGoToStandardErrorAndExitCodesStay) {
     const Json d = RunJson(c.args, c.exitCode);
     EXPECT_EQ(d.at("function"), c.function);
     EXPECT_THAT(last_.err, HasSubstr(c.err));
+    if (c.exitCode == 0) {
+      EXPECT_EQ(last_.err, "");
+    }
   }
 }
 
@@ -286,11 +294,31 @@ TEST_F(JsonOutputTest, TheCheckGivesEachStateAndTheCounts) {
   const Json d = RunJson({"/password", "", "/check-custom-settings", "baseline.xml"}, 1);
   EXPECT_EQ(d.at("settings"),
             (Json::array({
-                {{"name", "boot mode"}, {"state", "same"}, {"current", 0}, {"wanted", 0}},
-                {{"name", "camera"}, {"state", "differs"}, {"current", 1}, {"wanted", 0}},
+                {{"name", "boot mode"},
+                 {"state", "same"},
+                 {"current", 0},
+                 {"wanted", 0},
+                 {"currentLabel", "Legacy"},
+                 {"wantedLabel", "Legacy"}},
+                {{"name", "camera"},
+                 {"state", "differs"},
+                 {"current", 1},
+                 {"wanted", 0},
+                 {"currentLabel", "Enabled"},
+                 {"wantedLabel", "Disabled"}},
                 {{"name", "wigig"}, {"state", "not supported"}, {"current", nullptr}, {"wanted", nullptr}},
-                {{"name", "wifi"}, {"state", "unknown"}, {"current", nullptr}, {"wanted", nullptr}},
-                {{"name", "fast boot"}, {"state", "invalid"}, {"current", nullptr}, {"wanted", nullptr}},
+                // every reason the text gives: the nearest names of a typo,
+                // the values the firmware lists
+                {{"name", "wifi"},
+                 {"state", "unknown"},
+                 {"current", nullptr},
+                 {"wanted", nullptr},
+                 {"nearest", {"wi-fi", "wigig"}}},
+                {{"name", "fast boot"},
+                 {"state", "invalid"},
+                 {"current", nullptr},
+                 {"wanted", nullptr},
+                 {"listed", {{{"value", 0}, {"label", "Disabled"}}, {{"value", 1}, {"label", "Enabled"}}}}},
             })));
   EXPECT_EQ(d.at("counts"), (Json{{"settings", 5}, {"same", 1}, {"differs", 1}, {"notSupported", 1}, {"invalid", 2}}));
   EXPECT_EQ(d.at("outcome"), "drift");
@@ -307,12 +335,13 @@ TEST_F(JsonOutputTest, TheImportGivesTheVerdictAndEachWord) {
                 "</Category></Root>\n");
   const Json d = RunJson({"/password", "", "/import-custom-settings", "baseline.xml"}, 103);
   EXPECT_EQ(d.at("verdict"), "Fail");
-  EXPECT_EQ(
-      d.at("settings"),
-      (Json::array({{{"name", "camera"}, {"result", "Pass"}}, {{"name", "wifi"}, {"result", "Invalid Parameter"}}})));
+  EXPECT_EQ(d.at("settings"),
+            (Json::array({{{"name", "camera"}, {"result", "Pass"}},
+                          {{"name", "wifi"}, {"result", "Invalid Parameter"}, {"cause", "a value was refused"}}})));
   EXPECT_TRUE(SamePlace(d.at("resultFile"), work_ / "Result.txt"));
   EXPECT_THAT(WorkText("Result.txt"), HasSubstr("Overall result : Fail"));
-  EXPECT_EQ(d.at("error").at("message"), "a setting failed");
+  // The cause standard error gives without "/json".
+  EXPECT_EQ(d.at("error").at("message"), "1 of 2 settings failed, the first wifi (Invalid Parameter); see Result.txt.");
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ ProcessResult MachineTest::Vort64(const std::vector<std::string>& args, const st
   return r;
 }
 
+ProcessResult MachineTest::Vort64Into(Output output, const std::vector<std::string>& args) {
+  return RunProcess(VORT64_BIN, args, {{"VORT64_MACHINE", machine_.string()}}, work_, "", output);
+}
+
 void MachineTest::KeepJson(const std::string& output) { KeepJsonOutput(name_, ++jsonOutputs_, output); }
 
 bool AsksForJson(const std::vector<std::string>& args) {
@@ -88,6 +92,13 @@ bool AsksForJson(const std::vector<std::string>& args) {
   std::transform(first.begin(), first.end(), first.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return first == "/json";
+}
+
+std::string LastLine(const std::string& out) {
+  std::string text = out;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 void KeepJsonOutput(const std::string& name, int n, const std::string& output) {

@@ -60,6 +60,9 @@ class MachineTest : public ::testing::Test {
   // "/json" is kept in the suite's JSON outputs directory, which a test after
   // the suite checks against the schema.
   ProcessResult Vort64(const std::vector<std::string>& args, const std::string& input = "");
+  // Runs vort64 against the machine with its standard output lost (the
+  // result's `out` is empty).
+  ProcessResult Vort64Into(Output output, const std::vector<std::string>& args);
   // Keeps `output`, a JSON document a run of this test wrote, in the suite's
   // JSON outputs directory.
   void KeepJson(const std::string& output);
@@ -83,6 +86,10 @@ class MachineTest : public ::testing::Test {
   std::string name_;     // the test's name, for the outputs it leaves
   int jsonOutputs_ = 0;  // how many JSON outputs it has left
 };
+
+// The last line of a run's standard output, without its line break: what a
+// management system keeps of it.
+std::string LastLine(const std::string& out);
 
 // Whether a command line asks for the JSON answer ("/json" first, any case).
 bool AsksForJson(const std::vector<std::string>& args);

@@ -211,7 +211,7 @@ TEST_F(PasswordFileTest, EarlierPasswordsAreTriedInTurnWithAtMostTwoRefusedCalls
        "Old2",
        "",
        0,
-       "password: line 2 of " + name + " accepted\n",
+       "",  // the accepted line is no error: standard output says it
        {get("New1"), get("Old2"), set("Old2"), get("Old2")}},
       {"line 3 is not reached",
        "New1\nOld2\nOld3\n",
@@ -263,6 +263,9 @@ TEST_F(PasswordFileTest, EarlierPasswordsAreTriedInTurnWithAtMostTwoRefusedCalls
     const ProcessResult r = Vort64({"/password-file", name, "/set", "boot mode=1"});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
     EXPECT_EQ(r.err, c.err);
+    if (c.exitCode == 0 && Calls().size() > 3) {
+      EXPECT_THAT(r.out, HasSubstr("password: line 2 of " + name + " accepted\n"));
+    }
     EXPECT_EQ(Calls(), c.calls);
     for (const char* password : {"New1", "Old2", "Old3", "Other9"}) {
       EXPECT_THAT(r.out + r.err, Not(HasSubstr(password)));

@@ -30,7 +30,7 @@ std::string Slurp(const std::filesystem::path& path) {
 
 ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, const std::filesystem::path& workDir,
-                         const std::string& input) {
+                         const std::string& input, Output output) {
   // Output goes to files, so neither stream can fill a pipe and stall the child.
   char pattern[] = "/tmp/vort64-e2e-XXXXXX";
   const char* tmp = mkdtemp(pattern);
@@ -59,7 +59,19 @@ ProcessResult RunProcess(const std::filesystem::path& program, const std::vector
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int pipeEnds[2] = {-1, -1};
+  switch (output) {
+    case Output::kCaptured:
+      posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      break;
+    case Output::kFullDisk: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+    case Output::kClosedPipe:
+      // Nobody reads: the reading end is closed before the program starts.
+      if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+      close(pipeEnds[0]);
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+      break;
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
 
@@ -82,6 +94,7 @@ ProcessResult RunProcess(const std::filesystem::path& program, const std::vector
     if (ended == pid) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
+  if (pipeEnds[1] != -1) close(pipeEnds[1]);
   result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   std::error_code ec;

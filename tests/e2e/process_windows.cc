@@ -126,6 +126,28 @@ HANDLE OpenInheritable(const std::filesystem::path& path, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Standard output: the file, the full disk of the system Wine runs on (its
+// /dev/full, through the drive Z: that maps its root), or the writing end of
+// a pipe whose reading end is closed.
+HANDLE OpenOutput(const std::filesystem::path& path, Output output) {
+  switch (output) {
+    case Output::kCaptured: break;
+    case Output::kFullDisk: {
+      SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+      return CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    case Output::kClosedPipe: {
+      SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+      HANDLE readEnd = nullptr, writeEnd = nullptr;
+      if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return INVALID_HANDLE_VALUE;
+      CloseHandle(readEnd);
+      return writeEnd;
+    }
+  }
+  return OpenInheritable(path, true);
+}
+
 // Wine reports a process as ended before it has closed all its handles, the
 // one on its working directory among them, and while that is open the
 // directory cannot be removed. Waits (a few seconds at most) until it can.
@@ -146,7 +168,7 @@ void WaitUntilReleased(const std::filesystem::path& directory) {
 
 ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, const std::filesystem::path& workDir,
-                         const std::string& input) {
+                         const std::string& input, Output output) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() /
@@ -159,7 +181,7 @@ ProcessResult RunProcess(const std::filesystem::path& program, const std::vector
   ProcessResult result;
   {
     Handle in(OpenInheritable(inPath, false));
-    Handle out(OpenInheritable(outPath, true));
+    Handle out(OpenOutput(outPath, output));
     Handle err(OpenInheritable(errPath, true));
     if (!in.valid() || !out.valid() || !err.valid()) return result;
 
