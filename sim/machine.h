@@ -1,7 +1,8 @@
 // A simulated machine: a directory holding what a notebook's firmware would
 // publish (SMBIOS tables, the option block, the factory defaults) and what it
-// keeps (passwords). The format of the directory is documented in the README;
-// scripts and tests rely on it.
+// keeps (passwords). The format of the directory is documented in
+// docs/simulated-machine.md ("The machine directory"); scripts and tests rely
+// on it.
 #ifndef VORT64_SIM_MACHINE_H_
 #define VORT64_SIM_MACHINE_H_
 

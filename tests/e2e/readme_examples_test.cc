@@ -1,11 +1,17 @@
-// The README's examples, run as they are written: every command of the
-// function table ("Every function, with an example") and every row of the
-// password table, read from README.md when the test runs, each against a
-// fresh simulated machine of an interface version that has it, with the exit
-// code the README promises.
+// The examples of README.md and of every page in docs/, run as they are
+// written: every command of the function table ("Every function, with an
+// example"), every row of the password table and every block of command
+// lines for the default machine (the README's first steps), read from the
+// pages when the test runs, each against a fresh simulated machine of an
+// interface version that has it, with the exit code its page promises. A
+// failure names the page and the line. The usage a page shows is the one the
+// program prints, and every link between the pages leads to a page and
+// heading that exist.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -124,7 +130,7 @@ struct Minors {
 
 constexpr Minors kEveryVersion;
 
-// The versions a README text says an example exists on: "interface 2.M and
+// The versions a page's text says an example exists on: "interface 2.M and
 // later", "from interface 2.M on", "interface 2.M and earlier", "between 2.A
 // and 2.B".
 Minors MinorsSaid(const std::string& text) {
@@ -163,7 +169,7 @@ struct Machine {
 };
 
 // The machines an example that exists on `minors` runs on: the default
-// machine when it has it, and each bound the README names.
+// machine when it has it, and each bound the page names.
 std::vector<Machine> MachinesFor(const Minors& minors) {
   std::vector<Machine> machines;
   if (minors.from != kEveryVersion.from) machines.push_back({minors.from});
@@ -174,9 +180,10 @@ std::vector<Machine> MachinesFor(const Minors& minors) {
   return machines;
 }
 
-// One command of an example, as the README has it.
+// One command of an example, as its page has it.
 struct Command {
-  size_t line = 0;                 // of README.md
+  std::string page;                // "README.md", "docs/functions.md"
+  size_t line = 0;                 // of the page
   std::string text;                // as written
   std::string stands;              // what a leading "..." stands for, when it has one
   bool runnable = false;           // a shell runs it as it is
@@ -245,6 +252,71 @@ std::vector<std::string> CodeSpans(const std::string& cell) {
   return spans;
 }
 
+// Where a command stands: "docs/functions.md:125".
+std::string At(const Command& command) { return command.page + ":" + std::to_string(command.line); }
+
+// A page of the documentation: its name in the repository and its lines.
+struct Page {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+std::vector<std::string> LinesOf(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// README.md, then every docs/*.md in the order of their names.
+std::vector<Page> ReadPages() {
+  std::vector<Page> pages{{"README.md", LinesOf(VORT64_README)}};
+  std::vector<std::filesystem::path> docs;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(VORT64_DOCS, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".md") docs.push_back(it->path());
+  }
+  std::sort(docs.begin(), docs.end());
+  for (const auto& doc : docs) pages.push_back({"docs/" + doc.filename().string(), LinesOf(doc)});
+  return pages;
+}
+
+// Whether `line` is a heading (of any level) that reads `text`.
+bool IsHeading(const std::string& line, const std::string& text) {
+  const size_t hashes = line.find_first_not_of('#');
+  return hashes != 0 && hashes != std::string::npos && line.compare(hashes, std::string::npos, " " + text) == 0;
+}
+
+// The anchor a heading gets on the rendered page: lower case, blanks as
+// "-", every character but letters, digits, "-" and "_" left out.
+std::string Anchor(const std::string& heading) {
+  std::string anchor;
+  for (const char c : heading) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '-' || c == '_') {
+      anchor.push_back(static_cast<char>(std::tolower(u)));
+    } else if (c == ' ') {
+      anchor.push_back('-');
+    }
+  }
+  return anchor;
+}
+
+TEST(PageAnchorTest, IsTheAnchorTheRenderedPageGivesTheHeading) {
+  EXPECT_EQ(Anchor("Answers for scripts: `/json`"), "answers-for-scripts-json");
+  EXPECT_EQ(Anchor("Fleets: detection, remediation and rotation"), "fleets-detection-remediation-and-rotation");
+  EXPECT_EQ(Anchor("The password in deployment scripts: `/password-file`"),
+            "the-password-in-deployment-scripts-password-file");
+  EXPECT_EQ(Anchor("calls.log"), "callslog");
+  EXPECT_TRUE(IsHeading("### Every function, with an example", "Every function, with an example"));
+  EXPECT_TRUE(IsHeading("## Every function, with an example", "Every function, with an example"));
+  EXPECT_FALSE(IsHeading("Every function, with an example", "Every function, with an example"));
+  EXPECT_FALSE(IsHeading("## Every function", "Every function, with an example"));
+}
+
 struct Table {
   std::vector<std::string> header;
   std::vector<std::pair<size_t, std::vector<std::string>>> rows;  // index into the lines, cells
@@ -274,23 +346,29 @@ class ReadmeExamplesTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    std::ifstream in(VORT64_README);
-    for (std::string line; std::getline(in, line);) {
-      if (line.ends_with('\r')) line.pop_back();
-      lines_.push_back(line);
-    }
+    pages_ = ReadPages();
+    for (const Page& page : pages_) ASSERT_FALSE(page.lines.empty()) << "cannot read " << page.name;
+    ASSERT_GE(pages_.size(), 2u) << "no page in " << VORT64_DOCS;
   }
 
-  // A command of README line `index` (0-based); not runnable when a shell would not run it as it is.
-  Command Read(size_t index, const std::string& text) {
+  // The names of the pages, for a message that says where it looked.
+  std::string PageNames() const {
+    std::string names;
+    for (const Page& page : pages_) names += (names.empty() ? "" : ", ") + page.name;
+    return names;
+  }
+
+  // A command of line `index` (0-based) of `page`; not runnable when a shell would not run it as it is.
+  Command Read(const Page& page, size_t index, const std::string& text) {
     Command command;
+    command.page = page.name;
     command.line = index + 1;
     command.text = text;
     std::string error;
     const auto words = SplitLikeAShell(text, error);
     if (!words || words->empty() || words->front() != "vort64") {
-      ADD_FAILURE() << "README.md:" << command.line << ": `" << text
-                    << "` is no vort64 command line a shell runs as it is" << (error.empty() ? "" : ": ") << error;
+      ADD_FAILURE() << At(command) << ": `" << text << "` is no vort64 command line a shell runs as it is"
+                    << (error.empty() ? "" : ": ") << error;
       return command;
     }
     command.runnable = true;
@@ -298,26 +376,76 @@ class ReadmeExamplesTest : public MachineTest {
     return command;
   }
 
-  // The function table: each row's commands on the machines of the versions its row names.
-  void AddFunctionTable(std::vector<Example>& examples) {
-    const auto heading = std::find(lines_.begin(), lines_.end(), "### Every function, with an example");
-    ASSERT_NE(heading, lines_.end()) << "README.md has no function table";
-    const auto table = TableFrom(lines_, static_cast<size_t>(heading - lines_.begin()) + 1);
-    ASSERT_TRUE(table) << "README.md has no table under \"Every function, with an example\"";
+  // Every function table of every page.
+  void AddFunctionTables(std::vector<Example>& examples) {
+    size_t found = 0;
+    for (const Page& page : pages_) {
+      for (size_t i = 0; i < page.lines.size(); ++i) {
+        if (!IsHeading(page.lines[i], "Every function, with an example")) continue;
+        ++found;
+        AddFunctionTable(page, i, examples);
+      }
+    }
+    EXPECT_GT(found, 0u) << "no page has a function table (\"Every function, with an example\"): " << PageNames();
+  }
+
+  // Every password table of every page.
+  void AddPasswordTables(std::vector<Example>& examples) {
+    size_t found = 0;
+    for (const Page& page : pages_) {
+      for (size_t i = 0; i < page.lines.size(); ++i) {
+        if (page.lines[i] != "| Password | Set | Change | Clear |") continue;
+        ++found;
+        AddPasswordTable(page, i, examples);
+      }
+    }
+    EXPECT_GT(found, 0u) << "no page has a password table: " << PageNames();
+  }
+
+  // Every block of command lines for the default machine: an indented block
+  // whose first line is a vort64 command with the password "" (the default
+  // machine has none). Its lines run one after the other on one fresh
+  // default machine, each with exit code 0; every line of such a block must
+  // be a command a shell runs as it is. The README shows one (its first
+  // steps).
+  void AddCommandBlocks(std::vector<Example>& examples) {
+    static const std::regex kForTheDefaultMachine(R"(^vort64 (/json )?/password ""( |$))");
+    size_t onReadme = 0;
+    for (const Page& page : pages_) {
+      const auto& lines = page.lines;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const bool starts = lines[i].starts_with("    ") && (i == 0 || lines[i - 1].empty());
+        if (!starts || !std::regex_search(lines[i].substr(4), kForTheDefaultMachine)) continue;
+        Example example{Machine{}, {}};
+        for (; i < lines.size() && lines[i].starts_with("    "); ++i) {
+          example.commands.push_back(Read(page, i, lines[i].substr(4)));
+        }
+        if (page.name == "README.md") ++onReadme;
+        examples.push_back(example);
+      }
+    }
+    EXPECT_GT(onReadme, 0u) << "README.md shows no commands for the default machine (its first steps)";
+  }
+
+  // The function table under the heading at line `heading` of `page`: each
+  // row's commands on the machines of the versions its row names.
+  void AddFunctionTable(const Page& page, size_t heading, std::vector<Example>& examples) {
+    const auto table = TableFrom(page.lines, heading + 1);
+    ASSERT_TRUE(table) << page.name << ":" << heading + 1 << ": no table under \"Every function, with an example\"";
     const size_t exampleColumn = Column(*table, "Example");
     ASSERT_LT(exampleColumn, table->header.size()) << "the function table has no Example column";
     ASSERT_FALSE(table->rows.empty());
     for (const auto& [index, cells] : table->rows) {
-      ASSERT_LT(exampleColumn, cells.size()) << "README.md:" << index + 1 << ": a row without its Example";
+      ASSERT_LT(exampleColumn, cells.size()) << page.name << ":" << index + 1 << ": a row without its Example";
       std::string row;
       for (const auto& cell : cells) row += cell + " ";
       std::vector<Command> commands;
       for (const std::string& span : CodeSpans(cells[exampleColumn])) {
         if (span.starts_with("vort64 ")) {
-          commands.push_back(Read(index, span));
+          commands.push_back(Read(page, index, span));
         } else if (span.starts_with("... ")) {
           if (commands.empty()) {
-            ADD_FAILURE() << "README.md:" << index + 1 << ": `" << span << "` with no command before it";
+            ADD_FAILURE() << page.name << ":" << index + 1 << ": `" << span << "` with no command before it";
             continue;
           }
           // "..." stands for the first command up to its function: the program and its password.
@@ -328,7 +456,7 @@ class ReadmeExamplesTest : public MachineTest {
             lead += 2;
           }
           lead = std::min(lead, first.words.size());
-          Command next = Read(index, "vort64" + span.substr(3));
+          Command next = Read(page, index, "vort64" + span.substr(3));
           next.text = span;
           next.stands = "vort64";
           for (size_t i = 0; i < lead; ++i) next.stands += " " + Quoted(first.words[i]);
@@ -337,7 +465,7 @@ class ReadmeExamplesTest : public MachineTest {
           commands.push_back(next);
         }
       }
-      EXPECT_FALSE(commands.empty()) << "README.md:" << index + 1 << ": a function without an example command";
+      EXPECT_FALSE(commands.empty()) << page.name << ":" << index + 1 << ": a function without an example command";
       if (commands.empty()) continue;
       // "this example ends with exit code N" beside an example that does not end with 0.
       std::smatch m;
@@ -348,22 +476,22 @@ class ReadmeExamplesTest : public MachineTest {
     }
   }
 
-  // The password table, its rows in an order that works on one machine: the
-  // supervisor row's Set first (the other rows give its password), then each
-  // other row's Set, Change and Clear, then the supervisor row's Change and
-  // Clear. The note under the table names the versions that have drives.
-  void AddPasswordTable(std::vector<Example>& examples) {
-    const auto header = std::find(lines_.begin(), lines_.end(), "| Password | Set | Change | Clear |");
-    ASSERT_NE(header, lines_.end()) << "README.md has no password table";
-    const auto table = TableFrom(lines_, static_cast<size_t>(header - lines_.begin()));
-    ASSERT_TRUE(table);
+  // The password table whose header is line `header` of `page`, its rows in
+  // an order that works on one machine: the supervisor row's Set first (the
+  // other rows give its password), then each other row's Set, Change and
+  // Clear, then the supervisor row's Change and Clear. The note under the
+  // table names the versions that have drives.
+  void AddPasswordTable(const Page& page, size_t header, std::vector<Example>& examples) {
+    const auto& lines = page.lines;
+    const auto table = TableFrom(lines, header);
+    ASSERT_TRUE(table) << page.name << ":" << header + 1;
     ASSERT_GE(table->rows.size(), 2u);
     ASSERT_EQ(table->rows.front().second.front(), "supervisor") << "the password table starts with the supervisor row";
 
     std::string note;
     size_t i = table->end;
-    while (i < lines_.size() && lines_[i].empty()) ++i;
-    for (; i < lines_.size() && !lines_[i].empty(); ++i) note += lines_[i] + " ";
+    while (i < lines.size() && lines[i].empty()) ++i;
+    for (; i < lines.size() && !lines[i].empty(); ++i) note += lines[i] + " ";
     Minors drives = kEveryVersion;
     std::stringstream clauses(note);
     for (std::string clause; std::getline(clauses, clause, ';');) {
@@ -379,10 +507,11 @@ class ReadmeExamplesTest : public MachineTest {
       Row row;
       for (const std::string column : {"Set", "Change", "Clear"}) {
         const size_t at = Column(*table, column);
-        ASSERT_LT(at, cells.size()) << "README.md:" << index + 1 << ": no " << column << " cell";
+        ASSERT_LT(at, cells.size()) << page.name << ":" << index + 1 << ": no " << column << " cell";
         const auto spans = CodeSpans(cells[at]);
-        ASSERT_EQ(spans.size(), 1u) << "README.md:" << index + 1 << ": the " << column << " cell is not one command";
-        row.steps.push_back(Read(index, "vort64 " + spans.front()));  // a cell is what follows "vort64"
+        ASSERT_EQ(spans.size(), 1u) << page.name << ":" << index + 1 << ": the " << column
+                                    << " cell is not one command";
+        row.steps.push_back(Read(page, index, "vort64 " + spans.front()));  // a cell is what follows "vort64"
       }
       row.minors = row.steps.front().text.find("hdd") != std::string::npos ? drives : kEveryVersion;
       rows.push_back(row);
@@ -409,14 +538,14 @@ class ReadmeExamplesTest : public MachineTest {
     }
   }
 
-  std::vector<std::string> lines_;
+  std::vector<Page> pages_;
 };
 
-TEST_F(ReadmeExamplesTest, EveryExampleRunsAsWrittenWithTheExitCodeTheReadmePromises) {
-  ASSERT_FALSE(lines_.empty()) << "cannot read " << VORT64_README;
+TEST_F(ReadmeExamplesTest, EveryExampleRunsAsWrittenWithTheExitCodeItsPagePromises) {
   std::vector<Example> examples;
-  AddFunctionTable(examples);
-  AddPasswordTable(examples);
+  AddFunctionTables(examples);
+  AddPasswordTables(examples);
+  AddCommandBlocks(examples);
   ASSERT_FALSE(HasFatalFailure());
 
   for (size_t n = 0; n < examples.size(); ++n) {
@@ -436,26 +565,84 @@ TEST_F(ReadmeExamplesTest, EveryExampleRunsAsWrittenWithTheExitCodeTheReadmeProm
       if (!command.runnable) continue;  // said when it was read
       const ProcessResult r = Vort64(command.words, TypedFor(command.words));
       EXPECT_EQ(r.exitCode, command.exitCode)
-          << "README.md:" << command.line << ": `" << command.text << "`"
+          << At(command) << ": `" << command.text << "`"
           << (command.stands.empty() ? "" : " (\"...\" standing for `" + command.stands + "`)") << " on "
           << example.machine.Name() << ", command " << step + 1 << " of " << example.commands.size()
-          << " on that machine, in " << work_.string() << ", exits with " << r.exitCode << ", the README promises "
-          << command.exitCode << "\nstandard output:\n"
+          << " on that machine, in " << work_.string() << ", exits with " << r.exitCode << ", " << command.page
+          << " promises " << command.exitCode << "\nstandard output:\n"
           << r.out << "\nstandard error:\n"
           << r.err;
     }
   }
 }
 
-// The usage the README shows is the one "--help" prints, line for line.
+// The usage a page shows is the one "--help" prints, line for line.
 TEST_F(ReadmeExamplesTest, TheUsageIsTheOneTheProgramPrints) {
-  const auto start = std::find(lines_.begin(), lines_.end(), "    Usage:");
-  ASSERT_NE(start, lines_.end()) << "README.md shows no usage";
-  std::string shown;
-  for (auto line = start; line != lines_.end() && line->starts_with("    "); ++line) shown += line->substr(4) + "\n";
   const ProcessResult r = Vort64({"--help"});
   EXPECT_EQ(r.exitCode, 101);
-  EXPECT_EQ(r.out, shown) << "README.md:" << (start - lines_.begin()) + 1;
+  size_t found = 0;
+  for (const Page& page : pages_) {
+    const auto& lines = page.lines;
+    for (auto start = std::find(lines.begin(), lines.end(), "    Usage:"); start != lines.end();
+         start = std::find(start + 1, lines.end(), "    Usage:")) {
+      ++found;
+      std::string shown;
+      for (auto line = start; line != lines.end() && line->starts_with("    "); ++line) shown += line->substr(4) + "\n";
+      EXPECT_EQ(r.out, shown) << page.name << ":" << (start - lines.begin()) + 1;
+    }
+  }
+  EXPECT_GT(found, 0u) << "no page shows the usage: " << PageNames();
+}
+
+// Every link from a page to a page, a heading or a file of the repository
+// leads somewhere, and the README links every page of docs/.
+TEST_F(ReadmeExamplesTest, EveryLinkBetweenThePagesLeadsToAPageAndAHeading) {
+  const std::filesystem::path root = std::filesystem::path(VORT64_README).parent_path();
+  const auto anchors = [](const Page& page) {
+    std::vector<std::string> found;
+    for (const std::string& line : page.lines) {
+      const size_t hashes = line.find_first_not_of('#');
+      if (hashes != 0 && hashes != std::string::npos && line[hashes] == ' ') {
+        found.push_back(Anchor(line.substr(hashes + 1)));
+      }
+    }
+    return found;
+  };
+  static const std::regex kLink(R"(\]\(([^)\s]+)\))");
+  std::vector<std::string> linkedFromReadme;
+  size_t links = 0;
+  for (const Page& page : pages_) {
+    const std::filesystem::path folder = std::filesystem::path(page.name).parent_path();
+    for (size_t i = 0; i < page.lines.size(); ++i) {
+      const std::string& line = page.lines[i];
+      for (auto m = std::sregex_iterator(line.begin(), line.end(), kLink); m != std::sregex_iterator(); ++m) {
+        const std::string target = (*m)[1];
+        if (target.starts_with("http://") || target.starts_with("https://")) continue;
+        ++links;
+        const std::string where = page.name + ":" + std::to_string(i + 1) + ": the link to " + target;
+        const size_t hash = target.find('#');
+        const std::string file = target.substr(0, hash);
+        const std::string name = file.empty() ? page.name : (folder / file).lexically_normal().generic_string();
+        if (page.name == "README.md") linkedFromReadme.push_back(name);
+        const auto to = std::find_if(pages_.begin(), pages_.end(), [&name](const Page& p) { return p.name == name; });
+        if (to == pages_.end()) {
+          EXPECT_EQ(hash, std::string::npos) << where << ": " << name << " is no page, so it has no heading";
+          EXPECT_TRUE(std::filesystem::exists(root / name)) << where << ": there is no " << name;
+          continue;
+        }
+        if (hash == std::string::npos) continue;
+        const auto headings = anchors(*to);
+        EXPECT_NE(std::find(headings.begin(), headings.end(), target.substr(hash + 1)), headings.end())
+            << where << ": " << name << " has no heading of that anchor";
+      }
+    }
+  }
+  EXPECT_GT(links, 0u) << "no page links another: " << PageNames();
+  for (const Page& page : pages_) {
+    if (page.name == "README.md") continue;
+    EXPECT_NE(std::find(linkedFromReadme.begin(), linkedFromReadme.end(), page.name), linkedFromReadme.end())
+        << "README.md does not link " << page.name;
+  }
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(SettingModelTest, TyposAreUnknownAndLinesNameTheSettingReached) {
   EXPECT_EQ(Calls().size(), calls);
 }
 
-// The names of the README and of older baselines reach the setting on every
+// The names of docs/functions.md and of older baselines reach the setting on every
 // layout that has it under any of its names.
 TEST_F(SettingModelTest, AliasesReachEachLayoutsName) {
   struct Case {
