@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "buffer/display.h"
 #include "catalog/aliases.h"
+#include "ops/custom_settings.h"
 #include "ops/file_io.h"
 
 namespace vort64 {
@@ -174,6 +175,7 @@ void AddCheck(Json& doc, const RunFacts& facts) {
       if (const auto label = Label(*setting, c.checked.wantedBlock)) entry["wantedLabel"] = *label;
     }
     if (!c.checked.note.empty()) entry["note"] = c.checked.note;
+    entry["words"] = CheckedWords(c.name, c.checked);
     if (c.checked.state == CheckedSetting::State::kInvalid && setting) entry["listed"] = Listed(*setting);
     if (c.checked.state == CheckedSetting::State::kUnknown) {
       Json nearest = Json::array();
@@ -199,8 +201,9 @@ void AddImport(Json& doc, const RunFacts& facts) {
   Json settings = Json::array();
   for (const RunRecord::Imported& item : facts.record.imported) {
     Json entry = {{"name", Utf8(item.name)}, {"result", Utf8(RuleFor(item.outcome).resultWord)}};
-    // Why a setting failed, as the import's line on standard error gives it.
-    const std::string cause = FailureCause(item.outcome);
+    // Why a setting failed: a name no version has (with the nearest names,
+    // as the check gives them), or the outcome's cause.
+    const std::string cause = item.noSuchName ? UnknownSettingText(item.name) : FailureCause(item.outcome);
     if (!cause.empty()) entry["cause"] = cause;
     settings.push_back(std::move(entry));
   }

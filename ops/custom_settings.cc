@@ -164,7 +164,8 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
     for (size_t i = 0; i < plan.size(); ++i) log.Add(plan[i].name, RuleFor(outcomes[i]));
   }
   if (ops.record) {
-    for (size_t i = 0; i < plan.size(); ++i) ops.record->imported.push_back({plan[i].name, outcomes[i]});
+    for (size_t i = 0; i < plan.size(); ++i)
+      ops.record->imported.push_back({plan[i].name, outcomes[i], plan[i].noSuchName});
     ops.record->verdict = log.Verdict();
   }
 
@@ -185,6 +186,20 @@ OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& r
   if (log.Verdict() != ImportVerdict::kFail) return {Kind::kDone};
   SayImportFailed(ops.messages(), plan, outcomes, resultFile.name);
   return {Kind::kSettingsFailed};
+}
+
+std::string CheckedWords(std::wstring_view name, const CheckedSetting& checked) {
+  switch (checked.state) {
+    case CheckedSetting::State::kSame:
+      return checked.note.empty() ? std::string("same") : "same (" + checked.note + ")";
+    case CheckedSetting::State::kDiffers: return checked.current + " -> " + checked.wanted;
+    case CheckedSetting::State::kLacking: return "Not support";
+    case CheckedSetting::State::kUnknown: return UnknownSettingText(name);  // a typo: no interface has the name
+    case CheckedSetting::State::kInvalid:
+      return checked.current.empty() ? std::string("Invalid Parameter")
+                                     : "Invalid Parameter (the firmware lists " + checked.current + ")";
+  }
+  return "";
 }
 
 OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& request, std::span<uint8_t> buffer) {
@@ -215,32 +230,14 @@ OperationResult CheckCustomSettingsFile(Operations& ops, const ParsedRequest& re
   size_t same = 0, differ = 0, unsupported = 0, invalid = 0;
   std::string lines;
   for (size_t i = 0; i < plan.size(); ++i) {
-    lines += Printable(plan[i].name) + ": ";
+    lines += Printable(plan[i].name) + ": " + CheckedWords(plan[i].name, checked[i]) + "\n";
     switch (checked[i].state) {
-      case CheckedSetting::State::kSame:
-        lines += "same";
-        if (!checked[i].note.empty()) lines += " (" + checked[i].note + ")";
-        ++same;
-        break;
-      case CheckedSetting::State::kDiffers:
-        lines += checked[i].current + " -> " + checked[i].wanted;
-        ++differ;
-        break;
-      case CheckedSetting::State::kLacking:
-        lines += "Not support";
-        ++unsupported;
-        break;
+      case CheckedSetting::State::kSame: ++same; break;
+      case CheckedSetting::State::kDiffers: ++differ; break;
+      case CheckedSetting::State::kLacking: ++unsupported; break;
       case CheckedSetting::State::kUnknown:
-        lines += UnknownSettingText(plan[i].name);  // a typo: no interface has the name
-        ++invalid;
-        break;
-      case CheckedSetting::State::kInvalid:
-        lines += "Invalid Parameter";
-        if (!checked[i].current.empty()) lines += " (the firmware lists " + checked[i].current + ")";
-        ++invalid;
-        break;
+      case CheckedSetting::State::kInvalid: ++invalid; break;
     }
-    lines += "\n";
   }
   ops.messages().Add(OutLine(lines));
   if (ops.bitlocker) {

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "base/parsed_request.h"
 #include "ops/executor.h"
+#include "ops/settings_plan.h"
 
 namespace vort64 {
 
@@ -24,6 +27,11 @@ OperationResult ExportCustomSettingsFile(Operations& ops, const ParsedRequest& r
 // directory, or `request.resultFileName`); once it is there, its verdict line
 // goes to standard output too.
 OperationResult ImportCustomSettingsFile(Operations& ops, const ParsedRequest& request);
+
+// What the check says of one Item after its name ("same", "0 (Legacy) -> 1
+// (UEFI)", "Invalid Parameter (the firmware lists ...)"): its line on
+// standard output and the "words" of its JSON entry.
+std::string CheckedWords(std::wstring_view name, const CheckedSetting& checked);
 
 // Reads the block once into `buffer` and compares every setting of
 // `request.xmlFileName` with it, a line each in the run's messages and a count at

@@ -43,6 +43,7 @@ struct RunRecord {
   struct Imported {
     std::wstring name;
     OperationResult outcome;
+    bool noSuchName = false;  // no interface version has a setting of the name: a typo
   };
   std::vector<Imported> imported;
   std::optional<ImportVerdict> verdict;

@@ -1,13 +1,13 @@
 #include "sim/rehearsal.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
 
-#include "base/refusal_lines.h"
+#include <nlohmann/json.hpp>
+
 #include "catalog/tables.h"
 #include "sim/child_process.h"
 #include "sim/machine.h"
@@ -16,6 +16,8 @@
 
 namespace vort64::sim {
 namespace {
+
+using Json = nlohmann::json;
 
 // The lines of a text, each without its line end (LF or CR LF).
 std::vector<std::string> Lines(const std::string& text) {
@@ -37,33 +39,38 @@ std::string Slurp(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The check's count line: "N settings: A same, B differ, C not supported, D invalid".
-bool ReadCountLine(const std::string& line, CheckRun& check) {
-  unsigned long settings = 0, same = 0, differ = 0, unsupported = 0, invalid = 0;
-  int end = -1;
-  if (std::sscanf(line.c_str(), "%lu settings: %lu same, %lu differ, %lu not supported, %lu invalid%n", &settings,
-                  &same, &differ, &unsupported, &invalid, &end) != 5 ||
-      end != static_cast<int>(line.size())) {
-    return false;
-  }
-  check.counted = true;
-  check.settings = settings;
-  check.same = same;
-  check.differ = differ;
-  check.unsupported = unsupported;
-  check.invalid = invalid;
-  return true;
+// A step's "/json" answer; nothing when its standard output holds none
+// (the program did not run to its end).
+std::optional<Json> AnswerOf(const std::string& out) {
+  Json doc = Json::parse(out, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  return doc;
 }
 
-// What a check line says after the setting's name: split where the import
-// named the same setting, else at the first ": " (no setting name holds one).
-std::pair<std::string, std::string> SplitCheckLine(const std::string& line, const std::string& importName) {
-  if (!importName.empty() && line.starts_with(importName + ": ")) {
-    return {importName, line.substr(importName.size() + 2)};
+std::string Text(const Json& doc, const char* key) {
+  const auto it = doc.find(key);
+  return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+size_t Count(const Json& counts, const char* key) {
+  const auto it = counts.find(key);
+  return it != counts.end() && it->is_number_unsigned() ? it->get<size_t>() : 0;
+}
+
+// Why the step failed (its answer's cause) and whether it refused the
+// baseline for the fleet's sake; without an answer, its standard error.
+template <typename Step>
+void ReadCause(Step& step, const std::optional<Json>& doc, const std::string& err) {
+  if (!doc) {
+    step.errors = Lines(err);
+    return;
   }
-  const size_t colon = line.find(": ");
-  if (colon == std::string::npos) return {line, ""};
-  return {line.substr(0, colon), line.substr(colon + 2)};
+  if (const auto error = doc->find("error"); error != doc->end() && error->is_object()) {
+    step.errors.push_back(Text(*error, "message"));
+  }
+  const std::string outcome = Text(*doc, "outcome");
+  if (outcome == "baseline refused") step.refused = StepRefusal::kBaselineRefused;
+  if (outcome == "lockout avoided") step.refused = StepRefusal::kLockoutAvoided;
 }
 
 // How a check went, in a few words: "compliant", "3 differ, 1 invalid",
@@ -144,18 +151,6 @@ bool Rehearsal::compliant() const {
   return std::all_of(versions.begin(), versions.end(), [](const VersionRehearsal& v) { return v.compliant(); });
 }
 
-StepRefusal RefusalOf(const std::vector<std::string>& errors) {
-  std::string_view lockout = kLockoutAvoidedLine;
-  lockout.remove_suffix(1);  // the line break
-  for (const std::string& line : errors) {
-    if (line == lockout) return StepRefusal::kLockoutAvoided;
-    if (line.starts_with("Error: the Item \"") && line.find(kStrandingItemWords) != std::string::npos) {
-      return StepRefusal::kBaselineRefused;
-    }
-  }
-  return StepRefusal::kNone;
-}
-
 std::string_view RefusalName(StepRefusal refusal) {
   switch (refusal) {
     case StepRefusal::kNone: break;
@@ -168,41 +163,39 @@ std::string_view RefusalName(StepRefusal refusal) {
 CheckRun ReadCheckRun(std::optional<int> exitCode, const std::string& out, const std::string& err) {
   CheckRun check;
   check.exitCode = exitCode;
-  check.errors = Lines(err);
-  check.refused = RefusalOf(check.errors);
-  const std::vector<std::string> lines = Lines(out);
-  // The count line is the check's last; the Items' lines stand before it.
-  for (size_t i = lines.size(); i-- > 0;) {
-    if (!ReadCountLine(lines[i], check)) continue;
-    if (check.settings <= i)
-      check.lines.assign(lines.begin() + static_cast<long>(i - check.settings), lines.begin() + static_cast<long>(i));
-    break;
+  const std::optional<Json> doc = AnswerOf(out);
+  ReadCause(check, doc, err);
+  if (!doc) return check;
+  // The counts stand once the check compared the file with the machine.
+  const std::string outcome = Text(*doc, "outcome");
+  const auto counts = doc->find("counts");
+  if ((outcome == "done" || outcome == "drift") && counts != doc->end() && counts->is_object()) {
+    check.counted = true;
+    check.settings = Count(*counts, "settings");
+    check.same = Count(*counts, "same");
+    check.differ = Count(*counts, "differs");
+    check.unsupported = Count(*counts, "notSupported");
+    check.invalid = Count(*counts, "invalid");
+  }
+  if (const auto settings = doc->find("settings"); check.counted && settings != doc->end() && settings->is_array()) {
+    for (const Json& item : *settings) {
+      if (item.is_object()) check.lines.push_back({Text(item, "name"), Text(item, "words")});
+    }
   }
   return check;
 }
 
-ImportRun ReadImportRun(std::optional<int> exitCode, const std::string& resultFile, const std::string& err) {
+ImportRun ReadImportRun(std::optional<int> exitCode, const std::string& out, const std::string& err) {
   ImportRun import;
   import.exitCode = exitCode;
-  import.errors = Lines(err);
-  import.refused = RefusalOf(import.errors);
-  constexpr std::string_view kVerdict = "Overall result : ";
-  constexpr std::string_view kHeading = "=====Result of each settings=====";
-  bool items = false;
-  for (const std::string& line : Lines(resultFile)) {
-    if (line.starts_with(kVerdict)) {
-      // A new block: a file that held one before starts over.
-      import.verdict = line.substr(kVerdict.size());
-      import.lines.clear();
-      items = false;
-    } else if (line.find(kHeading) != std::string::npos) {
-      items = true;
-    } else if (items && !line.empty()) {
-      // "name:<tabs>word": no word holds a colon.
-      const size_t colon = line.rfind(':');
-      if (colon == std::string::npos) continue;
-      const size_t word = line.find_first_not_of('\t', colon + 1);
-      import.lines.push_back({line.substr(0, colon), word == std::string::npos ? "" : line.substr(word)});
+  const std::optional<Json> doc = AnswerOf(out);
+  ReadCause(import, doc, err);
+  if (!doc) return import;
+  // The verdict stands when Result.txt holds it.
+  import.verdict = Text(*doc, "verdict");
+  if (const auto settings = doc->find("settings"); settings != doc->end() && settings->is_array()) {
+    for (const Json& item : *settings) {
+      if (item.is_object()) import.lines.push_back({Text(item, "name"), Text(item, "result")});
     }
   }
   return import;
@@ -217,11 +210,10 @@ std::vector<SettingRehearsal> SettingsOf(const CheckRun& before, const ImportRun
       s.name = import.lines[i].name;
       s.import = import.lines[i].word;
     }
-    for (const auto& [check, text] : {std::pair{&before, &s.before}, std::pair{&after, &s.after}}) {
+    for (const auto& [check, said] : {std::pair{&before, &s.before}, std::pair{&after, &s.after}}) {
       if (i >= check->lines.size()) continue;
-      auto [name, said] = SplitCheckLine(check->lines[i], s.name);
-      if (s.name.empty()) s.name = name;
-      *text = said;
+      if (s.name.empty()) s.name = check->lines[i].name;
+      *said = check->lines[i].words;
     }
   }
   return settings;
@@ -249,8 +241,9 @@ VersionRehearsal RehearseVersion(const RehearsalRequest& request, TwinVersion ve
   if (!CreateMachine(twin, options, result.twinError)) return result;
 
   // The password goes by its file, never on the command line.
-  std::vector<std::string> password = {"/password", ""};
-  if (!request.passwordFile.empty()) password = {"/password-file", request.passwordFile.string()};
+  // Each step answers in JSON, which the rehearsal reads.
+  std::vector<std::string> password = {"/json", "/password", ""};
+  if (!request.passwordFile.empty()) password = {"/json", "/password-file", request.passwordFile.string()};
   const auto run = [&](const char* name, const char* function, bool suspend = false) {
     ChildRun child{request.program,
                    password,
@@ -270,7 +263,7 @@ VersionRehearsal RehearseVersion(const RehearsalRequest& request, TwinVersion ve
   }
   {
     const auto [exitCode, out, err] = run("import", "/import-custom-settings", request.suspendBitLocker);
-    result.import = ReadImportRun(exitCode, Slurp(dir / "Result.txt"), err);
+    result.import = ReadImportRun(exitCode, out, err);
   }
   // The notebook starts again, as it does after a remediation: a start that
   // asks for the recovery key is one a fleet's user would meet.

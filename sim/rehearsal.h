@@ -1,8 +1,8 @@
 // A rehearsal of a custom-settings baseline: the real program run against a
 // fresh simulated twin of each interface version, as a fleet's detection and
 // remediation would run it: the check, the import, the check again. Every
-// word of it is the program's own (its standard output, standard error,
-// Result.txt and exit codes); nothing here checks or imports a setting.
+// word of it is the program's own (its "/json" answers and exit codes);
+// nothing here checks or imports a setting.
 #ifndef VORT64_SIM_REHEARSAL_H_
 #define VORT64_SIM_REHEARSAL_H_
 
@@ -39,36 +39,41 @@ struct RehearsalRequest {
   bool suspendBitLocker = false;              // the import runs with /suspend-bitlocker
 };
 
-// A step the program refused for the fleet's sake, as its standard error
-// says: the baseline names a supervisor password other than the password
-// file's first line, or no password was sent because two were refused since
-// the twin started.
+// A step the program refused for the fleet's sake, as its answer names it
+// ("baseline refused", "lockout avoided"): the baseline names a supervisor
+// password other than the password file's first line, or no password was
+// sent because two were refused since the twin started.
 enum class StepRefusal { kNone, kBaselineRefused, kLockoutAvoided };
-StepRefusal RefusalOf(const std::vector<std::string>& errors);
 
-// One check of the baseline (before or after the import), as the program
-// said it.
+// One check of the baseline (before or after the import), as the program's
+// "/json" answer says it.
 struct CheckRun {
   std::optional<int> exitCode;  // nothing: the program did not run to its end
-  // The count line ("5 settings: 2 same, 1 differ, 1 not supported, 1
-  // invalid"), when the check printed one, and the line of each Item before
-  // it, in the file's order ("boot mode: same").
+  // The counts, when the check compared the file with the machine, and what
+  // it said of each Item, in the file's order ("boot mode", "same").
   bool counted = false;
   size_t settings = 0, same = 0, differ = 0, unsupported = 0, invalid = 0;
-  std::vector<std::string> lines;
-  std::vector<std::string> errors;  // its standard error, line by line
+  struct Line {
+    std::string name;
+    std::string words;
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  std::vector<Line> lines;
+  // Why it failed: its answer's cause, or its standard error, line by line,
+  // when it gave no answer.
+  std::vector<std::string> errors;
   StepRefusal refused = StepRefusal::kNone;
 };
 
-// The import, as the program said it.
+// The import, as the program's "/json" answer says it.
 struct ImportRun {
   std::optional<int> exitCode;
-  std::string verdict;  // Result.txt's "Overall result"; empty when it wrote none
+  std::string verdict;  // the overall result Result.txt holds; empty when it wrote none
   struct Line {
     std::string name;
     std::string word;
   };
-  std::vector<Line> lines;  // Result.txt's line of each Item, in the file's order
+  std::vector<Line> lines;  // the result of each Item, in the file's order
   std::vector<std::string> errors;
   StepRefusal refused = StepRefusal::kNone;
 };
@@ -112,10 +117,11 @@ struct Rehearsal {
 // avoided"); empty for none.
 std::string_view RefusalName(StepRefusal refusal);
 
-// What the program said in one step, read back from its files.
+// What the program said in one step: its "/json" answer on standard
+// output, and its standard error.
 CheckRun ReadCheckRun(std::optional<int> exitCode, const std::string& out, const std::string& err);
-ImportRun ReadImportRun(std::optional<int> exitCode, const std::string& resultFile, const std::string& err);
-// The Items of one version, from the three steps' lines.
+ImportRun ReadImportRun(std::optional<int> exitCode, const std::string& out, const std::string& err);
+// The Items of one version, from what the three steps said of them.
 std::vector<SettingRehearsal> SettingsOf(const CheckRun& before, const ImportRun& import, const CheckRun& after);
 
 // Rehearses `request` on one version: makes its twin in `dir` (a new

@@ -25,7 +25,7 @@ std::string PathUtf8(const std::filesystem::path& path) {
 }
 
 // A check (before or after the import): its exit code (null: it did not run
-// to its end), its count line (null: it printed none) and its standard error.
+// to its end), its counts (null: it compared nothing) and why it failed.
 Json Check(const CheckRun& check) {
   Json counts = nullptr;
   if (check.counted) {
@@ -41,7 +41,7 @@ Json Check(const CheckRun& check) {
 }
 
 // The import: its exit code, Result.txt's overall result (null: it wrote
-// none) and its standard error.
+// none) and why it failed.
 Json Import(const ImportRun& import) {
   Json step = {{"exitCode", OrNull(import.exitCode)},
                {"verdict", import.verdict.empty() ? Json(nullptr) : Json(import.verdict)},

@@ -22,8 +22,15 @@ TEST(RehearsalJsonTest, WhatWentWrongIsSaidAndTheDocumentStaysValid) {
   VersionRehearsal stopped;
   stopped.version = {2, 54};
   stopped.before = ReadCheckRun(std::nullopt, "", "");
-  stopped.import = ReadImportRun(103, "", "Error: caf\xe9\n");
-  stopped.after = ReadCheckRun(0, "boot mode: same\n1 settings: 1 same, 0 differ, 0 not supported, 0 invalid\n", "");
+  stopped.import = ReadImportRun(103, "", "Error: caf\xe9\n");  // no answer: its standard error
+  stopped.after =
+      ReadCheckRun(0,
+                   Json{{"exitCode", 0},
+                        {"outcome", "done"},
+                        {"settings", {{{"name", "boot mode"}, {"state", "same"}, {"words", "same"}}}},
+                        {"counts", {{"settings", 1}, {"same", 1}, {"differs", 0}, {"notSupported", 0}, {"invalid", 0}}}}
+                       .dump(),
+                   "");
   stopped.settings = SettingsOf(stopped.before, stopped.import, stopped.after);
   rehearsal.versions.push_back(stopped);
   const RehearsalEnd end{std::nullopt, "the twins' folder /tmp/x could not be removed", 1};

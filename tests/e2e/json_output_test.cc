@@ -299,26 +299,34 @@ TEST_F(JsonOutputTest, TheCheckGivesEachStateAndTheCounts) {
                  {"current", 0},
                  {"wanted", 0},
                  {"currentLabel", "Legacy"},
-                 {"wantedLabel", "Legacy"}},
+                 {"wantedLabel", "Legacy"},
+                 {"words", "same"}},
                 {{"name", "camera"},
                  {"state", "differs"},
                  {"current", 1},
                  {"wanted", 0},
                  {"currentLabel", "Enabled"},
-                 {"wantedLabel", "Disabled"}},
-                {{"name", "wigig"}, {"state", "not supported"}, {"current", nullptr}, {"wanted", nullptr}},
+                 {"wantedLabel", "Disabled"},
+                 {"words", "1 (Enabled) -> 0 (Disabled)"}},
+                {{"name", "wigig"},
+                 {"state", "not supported"},
+                 {"current", nullptr},
+                 {"wanted", nullptr},
+                 {"words", "Not support"}},
                 // every reason the text gives: the nearest names of a typo,
                 // the values the firmware lists
                 {{"name", "wifi"},
                  {"state", "unknown"},
                  {"current", nullptr},
                  {"wanted", nullptr},
-                 {"nearest", {"wi-fi", "wigig"}}},
+                 {"nearest", {"wi-fi", "wigig"}},
+                 {"words", "unknown setting (nearest: wi-fi, wigig)"}},
                 {{"name", "fast boot"},
                  {"state", "invalid"},
                  {"current", nullptr},
                  {"wanted", nullptr},
-                 {"listed", {{{"value", 0}, {"label", "Disabled"}}, {{"value", 1}, {"label", "Enabled"}}}}},
+                 {"listed", {{{"value", 0}, {"label", "Disabled"}}, {{"value", 1}, {"label", "Enabled"}}}},
+                 {"words", "Invalid Parameter (the firmware lists 0 (Disabled), 1 (Enabled))"}},
             })));
   EXPECT_EQ(d.at("counts"), (Json{{"settings", 5}, {"same", 1}, {"differs", 1}, {"notSupported", 1}, {"invalid", 2}}));
   EXPECT_EQ(d.at("outcome"), "drift");
@@ -335,13 +343,79 @@ TEST_F(JsonOutputTest, TheImportGivesTheVerdictAndEachWord) {
                 "</Category></Root>\n");
   const Json d = RunJson({"/password", "", "/import-custom-settings", "baseline.xml"}, 103);
   EXPECT_EQ(d.at("verdict"), "Fail");
-  EXPECT_EQ(d.at("settings"),
-            (Json::array({{{"name", "camera"}, {"result", "Pass"}},
-                          {{"name", "wifi"}, {"result", "Invalid Parameter"}, {"cause", "a value was refused"}}})));
+  EXPECT_EQ(d.at("settings"), (Json::array({{{"name", "camera"}, {"result", "Pass"}},
+                                            {{"name", "wifi"},
+                                             {"result", "Invalid Parameter"},
+                                             {"cause", "unknown setting (nearest: wi-fi, wigig)"}}})));
   EXPECT_TRUE(SamePlace(d.at("resultFile"), work_ / "Result.txt"));
   EXPECT_THAT(WorkText("Result.txt"), HasSubstr("Overall result : Fail"));
   // The cause standard error gives without "/json".
   EXPECT_EQ(d.at("error").at("message"), "1 of 2 settings failed, the first wifi (Invalid Parameter); see Result.txt.");
+}
+
+}  // namespace
+}  // namespace vort64::e2e
+
+namespace vort64::e2e {
+namespace {
+
+// Every reason the text gives stands in the document: why a password was
+// refused, why a file could not be loaded, which result file could not be
+// opened, and what a rotation found, from which line.
+TEST_F(JsonOutputTest, TheDocumentGivesEveryReasonTheTextGives) {
+  WriteWorkText("baseline.xml",
+                "<?xml version='1.0' encoding='UTF-8'?>\n<Root WMI_version=\"2.90\"><Category name=\"x\">"
+                "<Item name=\"boot mode\"><Value>1</Value></Item></Category></Root>\n");
+  WriteWorkText("not-xml.xml", "boot mode=1\n");
+  const std::string pw = (work_ / "pw.txt").string();
+  WriteWorkText("pw.txt", std::string(kNewSupervisor) + "\n" + kSupervisor + "\n");
+  std::filesystem::permissions(pw, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* pointer;
+    Json value;
+    bool sameMachine = false;  // the machine the case before left
+  } kCases[] = {
+      {"an import with a refused password",
+       {"/password", kUserOld, "/import-custom-settings", "baseline.xml"},
+       103,
+       "/error/message",
+       "the firmware refused the password (code 2); 1 of 1 settings failed; see Result.txt."},
+      {"a file that is missing",
+       {"/password", kSupervisor, "/check-custom-settings", "missing.xml"},
+       103,
+       "/error/message",
+       "missing.xml could not be loaded (not found): nothing was checked."},
+      {"a file that is not XML",
+       {"/password", kSupervisor, "/check-custom-settings", "not-xml.xml"},
+       103,
+       "/error/message",
+       "not-xml.xml could not be loaded (not XML at line 1): nothing was checked."},
+      {"a result file in a folder that does not exist",
+       {"/password", kSupervisor, "/import-custom-settings", "baseline.xml", "/result-file", "logs/remediation.txt"},
+       103,
+       "/error/message",
+       "file logs/remediation.txt open failed."},
+      {"a rotation from line 2",
+       {"/password-file", pw, "/rotate-password"},
+       0,
+       "/rotation",
+       Json{{"change", "changed"}, {"fromLine", 2}, {"rebootRequired", false}}},
+      {"the same rotation again",
+       {"/password-file", pw, "/rotate-password"},
+       0,
+       "/rotation",
+       Json{{"change", "in force already"}, {"fromLine", nullptr}, {"rebootRequired", false}},
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (!c.sameMachine) CreateMachine({"--supervisor-password", kSupervisor});
+    const Json d = RunJson(c.args, c.exitCode);
+    EXPECT_EQ(d.value(Json::json_pointer(c.pointer), Json()), c.value);
+  }
 }
 
 }  // namespace

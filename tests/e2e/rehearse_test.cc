@@ -254,7 +254,7 @@ TEST_F(RehearseTest, TheJsonDocumentSaysEveryVersionOfAFleetBaseline) {
         {"import",
          {{"exitCode", 103},
           {"verdict", "Fail"},
-          {"errors", {"Error: 1 of 5 settings failed, the first wifi (Invalid Parameter); see Result.txt."}}}},
+          {"errors", {"1 of 5 settings failed, the first wifi (Invalid Parameter); see Result.txt."}}}},
         {"after", CheckEntry(1, gna ? 4 : 3, 0, gna ? 0 : 1, 1)},
         {"compliant", false},
         {"settings",
@@ -350,7 +350,7 @@ TEST_F(RehearseTest, ABaselineThatWouldStrandThePasswordIsNamedAsRefused) {
     }
     // Below each version, the program's line of each step (the files' paths
     // as the rehearsal gave them).
-    const std::string cause = "Error: the Item \"set supervisor password\" of ";
+    const std::string cause = "the Item \"set supervisor password\" of ";
     for (const char* step : {"before: ", "import: ", "after: "}) {
       EXPECT_THAT(text.out, HasSubstr("      " + std::string(step) + cause));
     }
