@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
 #include "catalog/tables.h"
 #include "sim/child_process.h"
 #include "sim/machine.h"
@@ -179,7 +180,9 @@ CheckRun ReadCheckRun(std::optional<int> exitCode, const std::string& out, const
   }
   if (const auto settings = doc->find("settings"); check.counted && settings != doc->end() && settings->is_array()) {
     for (const Json& item : *settings) {
-      if (item.is_object()) check.lines.push_back({Text(item, "name"), Text(item, "words")});
+      // A name from the file shows with its control characters escaped, as
+      // the program's own lines show it.
+      if (item.is_object()) check.lines.push_back({Printable(Text(item, "name")), Text(item, "words")});
     }
   }
   return check;
@@ -195,7 +198,7 @@ ImportRun ReadImportRun(std::optional<int> exitCode, const std::string& out, con
   import.verdict = Text(*doc, "verdict");
   if (const auto settings = doc->find("settings"); settings != doc->end() && settings->is_array()) {
     for (const Json& item : *settings) {
-      if (item.is_object()) import.lines.push_back({Text(item, "name"), Text(item, "result")});
+      if (item.is_object()) import.lines.push_back({Printable(Text(item, "name")), Text(item, "result")});
     }
   }
   return import;

@@ -235,7 +235,11 @@ Outcome Execute(FirmwareSession& session, const Operation& op, std::string_view 
   if (run.state == State::kUntried && run.own.empty()) run.own = std::string(password);
   const bool own = password == run.own;
   if (!own) return ExecuteCounted(session, op, password, dataIn, readsData);
-  if (run.state == State::kRefused) return {run.refusal, {}};
+  if (run.state == State::kRefused) {
+    Outcome repeated{run.refusal, {}};
+    repeated.result.repeated = true;
+    return repeated;
+  }
   for (;;) {
     const std::string_view inUse = run.inUse == 0 ? password : std::string_view(run.earlier[run.inUse - 1]);
     if (run.state == State::kAccepted) return ExecuteOnce(session, op, inUse, dataIn, readsData);
@@ -280,8 +284,9 @@ Outcome Execute(FirmwareSession& session, const Operation& op, std::string_view 
 
 // Adds the operation's message for the outcome to what the call says.
 void Report(const Operation& op, MethodOutcome& outcome) {
-  // A call not sent has said why (once in a run).
-  if (outcome.withheld != MethodOutcome::Withheld::kNo) return;
+  // A call not sent has said why (once in a run), and a refusal repeated
+  // for a later call was said by the call that was refused.
+  if (outcome.withheld != MethodOutcome::Withheld::kNo || outcome.repeated) return;
   if (!outcome.executed) {
     outcome.said.push_back({op.notExecutedWhenQuiet ? Message::Stream::kOut : Message::Stream::kSay, op.notExecuted});
     return;

@@ -34,6 +34,9 @@ struct MethodOutcome {
   int32_t code = kFirmwareNotSupported;
   Messages said{};
   Withheld withheld = Withheld::kNo;
+  // Answered as the run's last refused call, without a call of its own: the
+  // refusal was said once, by that call.
+  bool repeated = false;
 
   bool passed() const { return executed && Passed(code); }
   bool rebootRequired() const { return executed && code == kFirmwareRebootRequired; }

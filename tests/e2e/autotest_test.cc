@@ -157,6 +157,10 @@ TEST_F(AutotestTest, FaultsFoundExitWith103) {
   const ProcessResult wrong = Vort64({"/password", "nope", "/get", "autotest"}, kAnswers);
   EXPECT_EQ(wrong.exitCode, 103);
   EXPECT_THAT(Report(), HasSubstr("<pre style=\"color:red;\">[Fail] [Compare]</pre>"));
+  // One refused call, said once; every item after it is skipped without one.
+  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Count(wrong.out + wrong.err, "Error: Incorrect password.\n"), 1u);
+  EXPECT_EQ(Count(wrong.out, "skip\n"), 64u);
 
   // A write the firmware refuses: red lines, and nothing changed.
   CreateMachine({"--wmi", "2.90"});
