@@ -352,6 +352,8 @@ TEST_F(FullDiskTest, AFullDiskFailsEveryWriteAndLeavesEarlierFilesWhole) {
     const ProcessResult r = Vort64(c.args);
     EXPECT_EQ(r.exitCode, 103) << r.out << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.message));
+    // The cause on standard error too, for a script that reads only it.
+    EXPECT_THAT(r.err, HasSubstr(std::string("Error: file ") + c.file + " write failed"));
     EXPECT_EQ(ReadText(disk_ / c.file), c.before);
     // The self-test's closing line names no report that was not written.
     if (std::string(c.file) == "VORT_AutoTestResult.html") {
@@ -381,6 +383,12 @@ TEST_F(FullDiskTest, AnImportOnAFullDiskKeepsResultTxtWhole) {
             "Error: Result.txt could not be written after the import ran: the results of its settings are lost.\n");
   EXPECT_EQ(ReadText(disk_ / "Result.txt"), earlier);
   EXPECT_EQ(Names(disk_), (std::vector<std::string>{"Result.txt", "filler", "filler-bytes", "in.xml"}));
+  // The document names no verdict and no file that was not written.
+  const ProcessResult json = Vort64({"/json", "/password", "", "/import-custom-settings", "in.xml"});
+  EXPECT_EQ(json.exitCode, 103);
+  EXPECT_THAT(json.out, HasSubstr("\"verdict\": null"));
+  EXPECT_THAT(json.out, HasSubstr("\"resultFile\": null"));
+  EXPECT_EQ(ReadText(disk_ / "Result.txt"), earlier);
 }
 #endif
 
