@@ -262,7 +262,7 @@ int Run(Process& process, std::span<const std::wstring> args, RunFacts& facts) {
       result.kind == OperationResult::Kind::kNotResumed) {
     console.Err("Error: " + FailureCause(result) + ".\n");
   }
-  if (result.succeeded()) ctx.console.Write(ShowSettingValue(ctx.version, catalog, request, settings));
+  if (result.succeeded()) console.Write(ShowSettingValue(ctx.version, catalog, request, settings));
   return ExitCodeFor(result);
 }
 

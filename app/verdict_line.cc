@@ -53,7 +53,8 @@ std::string ImportLine(const RunRecord& record) {
 
 std::string RotationLine(const RunRecord::Rotation& r) {
   using Change = RunRecord::Rotation::Change;
-  if (r.change == Change::kInForce) return "Supervisor password: the first line is in force already; nothing was changed.";
+  if (r.change == Change::kInForce)
+    return "Supervisor password: the first line is in force already; nothing was changed.";
   std::string from = "changed from line " + std::to_string(r.fromLine) + " to line 1";
   if (r.change == Change::kSetWhereNone) from = "set (the notebook had none)";
   if (r.change == Change::kSetFirst) from = "set to the first line";

@@ -1,11 +1,13 @@
 #include "cli/messages.h"
 
+#include "base/text.h"
+
 namespace vort64 {
 
-void ShowUsage(Console& console) {
+void ShowUsage(MessageSink& sink) {
   // Every function, one line each; the first lines stay as scripts and
   // people have always read them.
-  console.SayWide(
+  sink.Add(SayLine(WideToUtf8(
       L"Usage:\n"
       L"\tVort64.exe /password \"%Password%\" /set   \"%ItemName%=%Value1%,%Value2%,..\"\n"
       L"\tVort64.exe /password \"%Password%\" /get   \"%ItemName%\"\n"
@@ -26,7 +28,7 @@ void ShowUsage(Console& console) {
       L"\tVort64.exe /password \"%Password%\"\n"
       L"\t/password-file FILE in place of /password \"%Password%\" takes the first line of FILE\n"
       L"\t/suspend-bitlocker at the end of a function that writes settings suspends BitLocker for one restart\n"
-      L"\tVort64.exe --version\n");
+      L"\tVort64.exe --version\n")));
 }
 
 }  // namespace vort64

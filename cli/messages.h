@@ -4,13 +4,13 @@
 
 #include <string_view>
 
-#include "base/console.h"
+#include "base/messages.h"
 
 namespace vort64 {
 
-// The usage text: every function, a wide line each, on standard output;
+// The usage text: every function, a line each, for standard output;
 // withheld while quiet.
-void ShowUsage(Console& console);
+void ShowUsage(MessageSink& sink);
 
 }  // namespace vort64
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/functions.h"
+#include "base/messages.h"
 #include "base/text.h"
 #include "base/text_rules.h"
 #include "catalog/aliases.h"
@@ -50,9 +50,9 @@ bool IsResultFileSwitch(std::wstring_view text) {
 
 // Refuses the command line for a switch it cannot take: the reason, a blank
 // line and the usage. Always false.
-bool RefuseWithUsage(Console& console, std::string_view why) {
-  console.Complain(std::string(why) + "\n\n");
-  ShowUsage(console);
+bool RefuseWithUsage(MessageSink& sink, std::string_view why) {
+  sink.Add(ComplainLine(std::string(why) + "\n\n"));
+  ShowUsage(sink);
   return false;
 }
 
@@ -76,7 +76,7 @@ bool TakeResultFile(const RunContext& ctx, std::span<const std::wstring> args, s
     if (IsResultFileSwitch(CText(args[i]))) at.push_back(i);
   }
   if (at.empty()) return true;
-  const auto refuse = [&ctx](std::string_view why) { return RefuseWithUsage(ctx.console, why); };
+  const auto refuse = [&ctx](std::string_view why) { return RefuseWithUsage(ctx.messages, why); };
   const std::optional<Function> function = FunctionOfSwitch(CText(args[kFunctionSwitch]), ItemFunction);
   if (!function || FactsOf(*function).writes != FunctionWrites::kResultFile) {
     return refuse("/result-file is taken by /import-custom-settings only: no other function writes a result file.");
@@ -123,7 +123,7 @@ bool TakeSuspendBitLocker(const RunContext& ctx, std::vector<std::wstring>& rest
     if (IsSuspendBitLockerSwitch(CText(rest[i]))) at.push_back(i);
   }
   if (at.empty()) return true;
-  const auto refuse = [&ctx](std::string_view why) { return RefuseWithUsage(ctx.console, why); };
+  const auto refuse = [&ctx](std::string_view why) { return RefuseWithUsage(ctx.messages, why); };
   const std::optional<Function> function = FunctionOfSwitch(CText(rest[kFunctionSwitch]), FunctionOfWord);
   if (!function || !WritesSettings(*function)) {
     return refuse(
@@ -159,7 +159,7 @@ class Arguments {
 // value line, or nothing for a block without one.
 void WriteEcho(const RunContext& ctx, const Arguments& args, const ParsedRequest& request,
                std::optional<std::wstring_view> value) {
-  if (ctx.console.quiet()) return;  // withheld anyway
+  if (ctx.messages.quiet()) return;  // withheld anyway
   // The password itself never shows: a run's output ends up in logs.
   const std::wstring_view password = args[kPassword];
   std::wstring text = L"Password = " + (password.empty() ? std::wstring() : Utf8ToWide(kPasswordMask)) + L"\n";
@@ -172,17 +172,17 @@ void WriteEcho(const RunContext& ctx, const Arguments& args, const ParsedRequest
     }
   }
   text += L"\n";
-  ctx.console.SayWide(text);
+  ctx.messages.Add(SayLine(WideToUtf8(text)));
 }
 
 // The raw and the custom-settings file operations: the item argument
 // is the file name.
 bool ParseFileRequest(const RunContext& ctx, const Arguments& args, ParsedRequest& out, std::wstring_view valueText,
                       std::string& fileName, std::string_view extension) {
-  Console& console = ctx.console;
+  MessageSink& sink = ctx.messages;
   if (!valueText.empty()) {
-    console.Err("Invalid argument\n\n");
-    ShowUsage(console);
+    sink.Add(ErrLine("Invalid argument\n\n"));
+    ShowUsage(sink);
     return false;
   }
   if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
@@ -191,7 +191,7 @@ bool ParseFileRequest(const RunContext& ctx, const Arguments& args, ParsedReques
   out.itemName = out.itemText;
   fileName = WideToUtf8(std::wstring_view(out.itemName).substr(0, kMaxArgumentLength));
   if (WideToUtf8(AsciiToLower(Utf8ToWide(fileName))).find(extension) == std::string::npos) {
-    console.Out(" File : " + Printable(fileName) + " not " + std::string(extension) + " file \n\n");
+    sink.Add(OutLine(" File : " + Printable(fileName) + " not " + std::string(extension) + " file \n\n"));
     return false;
   }
   if (out.function == Function::kImportCustomSettings || out.function == Function::kCheckCustomSettings) {
@@ -208,7 +208,7 @@ ValueReading ReadValue(const RunContext& ctx, const SettingInfo& setting, Parsed
                        std::wstring_view valueText, bool markRefused = false) {
   ValueReading reading = CodecOf(setting.kind).read(ctx.version, setting, out.itemName, valueText);
   if (markRefused && reading.notSupportedMark) return reading;
-  SayReadingLines(ctx.console, reading.lines);
+  SayReadingLines(ctx.messages, reading.lines);
   if (reading.read) {
     out.value = reading.value;
     out.unlistedValue = reading.unlisted;
@@ -236,7 +236,7 @@ bool SplitCurrentPasswordForm(std::wstring& itemText, std::wstring& valueText, s
 }
 
 bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, const Arguments& args, ParsedRequest& out) {
-  Console& console = ctx.console;
+  MessageSink& sink = ctx.messages;
   std::wstring itemArgument(args[kItemArgument]);
   InPlaceTokenizer tokens(itemArgument);
   const auto item = tokens.Next(L"=");
@@ -246,7 +246,7 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
   if (itemText == L"current password") {
     std::wstring oldPassword;
     if (!SplitCurrentPasswordForm(itemText, valueText, oldPassword)) {
-      ShowUsage(console);
+      ShowUsage(sink);
       return false;
     }
     out.formPassword = oldPassword;
@@ -255,7 +255,7 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
   out.itemText = itemText;
   const ResolvedName resolved = ResolveSettingName(catalog, AsciiToLower(WithoutFirstCharacter(args[kFunctionSwitch])),
                                                    AsciiToLower(itemText), valueText);
-  if (resolved.echoesName) console.OutWide(resolved.name + L"\n");
+  if (resolved.echoesName) sink.Add(OutLine(WideToUtf8(resolved.name + L"\n")));
   const std::wstring& functionWord = resolved.functionWord;
   out.itemName = resolved.name;
   valueText = resolved.valueText;
@@ -263,8 +263,8 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
 
   const auto function = ItemFunction(functionWord);
   if (!function) {
-    console.Complain("Invalid Function Name\n\n");
-    ShowUsage(console);
+    sink.Add(ComplainLine("Invalid Function Name\n\n"));
+    ShowUsage(sink);
     return false;
   }
   out.function = *function;
@@ -279,17 +279,17 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
 
   const SettingInfo* setting = catalog.FindSetting(out.itemName);
   if (!setting) {
-    console.Err("Invalid Item auto test\n\n");
-    console.ErrWide(out.itemName + L"\n");
+    sink.Add(ErrLine("Invalid Item auto test\n\n"));
+    sink.Add(ErrLine(WideToUtf8(out.itemName + L"\n")));
     if (out.itemName == L"autotest") {
-      console.Err("true auto test\n\n");
+      sink.Add(ErrLine("true auto test\n\n"));
       out.selfTest = true;
     } else {
-      console.Err("Invalid Item\n\n");
+      sink.Add(ErrLine("Invalid Item\n\n"));
       if (!IsKnownSettingName(out.itemName)) {
-        console.Err(Printable(out.itemName) + ": " + UnknownSettingText(out.itemName) + "\n\n");
+        sink.Add(ErrLine(Printable(out.itemName) + ": " + UnknownSettingText(out.itemName) + "\n\n"));
       }
-      ShowUsage(console);
+      ShowUsage(sink);
       return false;
     }
   }
@@ -300,8 +300,8 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
 
   if (out.function == Function::kGet) {
     if (!valueText.empty()) {
-      console.Err("Invalid argument\n\n");
-      ShowUsage(console);
+      sink.Add(ErrLine("Invalid argument\n\n"));
+      ShowUsage(sink);
       return false;
     }
     WriteEcho(ctx, args, out, std::nullopt);
@@ -319,25 +319,25 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
 }
 
 bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const Arguments& args, ParsedRequest& out) {
-  Console& console = ctx.console;
+  MessageSink& sink = ctx.messages;
   const size_t count = args.count();
   if (count <= 1) {
-    ShowUsage(console);
+    ShowUsage(sink);
     return false;
   }
   if (IsUsageRequest(args[1])) {
-    ShowUsage(console);
+    ShowUsage(sink);
     return false;
   }
   if (count > 5) {
-    console.Complain("Too many arguments\n\n");
-    ShowUsage(console);
+    sink.Add(ComplainLine("Too many arguments\n\n"));
+    ShowUsage(sink);
     return false;
   }
   // The switches and the item argument must fit the working copies.
   for (const size_t i : {kPasswordSwitch, kFunctionSwitch, kItemArgument}) {
     if (i < count && args[i].size() > kMaxArgumentLength) {
-      ShowUsage(console);
+      ShowUsage(sink);
       return false;
     }
   }
@@ -346,7 +346,7 @@ bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const 
     case 2: return true;
     case 3:
       if (args[kPasswordSwitch] != L"/password") {
-        ShowUsage(console);
+        ShowUsage(sink);
         return false;
       }
       if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
@@ -354,8 +354,8 @@ bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const 
       return true;
     case 4:
       if (AsciiToLower(WithoutFirstCharacter(args[kPasswordSwitch])) != L"password") {
-        console.Err("Invalid Function Name\n");
-        ShowUsage(console);
+        sink.Add(ErrLine("Invalid Function Name\n"));
+        ShowUsage(sink);
         return false;
       }
       if (AsciiToLower(args[kFunctionSwitch]) == L"/show-settings") {
@@ -367,15 +367,15 @@ bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const 
         if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
         // The password to rotate to: an empty one would clear the supervisor password.
         if (FixedText(out.currentPassword).empty()) {
-          console.Complain("Rotation: the first password is empty, so there is no password to rotate to.\n\n");
-          ShowUsage(console);
+          sink.Add(ComplainLine("Rotation: the first password is empty, so there is no password to rotate to.\n\n"));
+          ShowUsage(sink);
           return false;
         }
         out.function = Function::kRotatePassword;
         return true;
       }
       if (args[kFunctionSwitch] != L"/load-factory-default" && args[kFunctionSwitch] != L"/load-user-default") {
-        ShowUsage(console);
+        ShowUsage(sink);
         return false;
       }
       if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
@@ -393,7 +393,7 @@ ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog,
   ParsedSetting result;
   ParsedRequest& out = result.request;
   out.currentPassword = run.currentPassword;
-  out.quietOutput = ctx.console.quiet();
+  out.quietOutput = ctx.messages.quiet();
   // The item argument "NAME=VALUE" as the command line would hold it.
   if (name.size() + 1 + value.size() > kMaxArgumentLength) {
     result.refusal = ParsedSetting::Refusal::kTooLong;
@@ -411,7 +411,7 @@ ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog,
   }
   out.itemText = itemText;
   const ResolvedName resolved = ResolveSettingName(catalog, L"set", AsciiToLower(itemText), valueText);
-  if (resolved.echoesName) ctx.console.OutWide(resolved.name + L"\n");
+  if (resolved.echoesName) ctx.messages.Add(OutLine(WideToUtf8(resolved.name + L"\n")));
   out.itemName = resolved.name;
   out.valueText = valueText;
   out.function = Function::kSet;
@@ -460,7 +460,7 @@ size_t EffectiveArgumentCount(std::span<const std::wstring> args) {
 
 bool ParseCommandLine(const RunContext& ctx, const SettingCatalog& catalog, std::span<const std::wstring> args,
                       ParsedRequest& out) {
-  out.quietOutput = ctx.console.quiet();
+  out.quietOutput = ctx.messages.quiet();
   // A usage request is answered whatever follows it.
   const bool usage = args.size() > 1 && IsUsageRequest(CText(args[1]));
   std::vector<std::wstring> rest(args.begin(), args.end());

@@ -969,7 +969,7 @@ std::vector<ParseCase> FileCases() {
        [](const ParsedRequest& r, const RunContext& ctx) {
          EXPECT_EQ(r.xmlFileName, "Settings.XML");
          EXPECT_FALSE(r.quietOutput);
-         EXPECT_FALSE(ctx.console.quiet());
+         EXPECT_FALSE(ctx.messages.quiet());
        }},
       {"custom import turns quiet output on",
        90,
@@ -983,7 +983,7 @@ std::vector<ParseCase> FileCases() {
          EXPECT_EQ(r.xmlFileName, "in.xml");
          EXPECT_TRUE(r.quietOutput);
          // The run flow turns the console quiet once the parse is done.
-         EXPECT_FALSE(ctx.console.quiet());
+         EXPECT_FALSE(ctx.messages.quiet());
        }},
       {"custom import of another file type",
        90,

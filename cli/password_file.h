@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/run_context.h"
 
 namespace vort64 {
@@ -63,7 +63,7 @@ struct EarlierPasswords {
   std::vector<std::wstring> lines;
   std::string file;  // the file's name as typed
 };
-std::optional<std::vector<std::wstring>> ResolvePasswordFile(Console& console, std::span<const std::wstring> args,
+std::optional<std::vector<std::wstring>> ResolvePasswordFile(MessageSink& sink, std::span<const std::wstring> args,
                                                              EarlierPasswords* earlier = nullptr);
 
 // The earlier passwords as the firmware methods take them: each as the

@@ -190,7 +190,7 @@ void CheckAccepted(const RunContext& ctx, const SettingCatalog& catalog, size_t 
     default: FUZZ_CHECK(false);  // more than five arguments are refused
   }
   CheckCurrentPassword(ctx, r);
-  FUZZ_CHECK(r.quietOutput == (ctx.console.quiet() || r.function == Function::kImportCustomSettings ||
+  FUZZ_CHECK(r.quietOutput == (ctx.messages.quiet() || r.function == Function::kImportCustomSettings ||
                                r.function == Function::kCheckCustomSettings));
   if (count < 5) return;
 
