@@ -103,10 +103,7 @@ constexpr std::wstring_view kSuspendBitLockerSwitch = L"/suspend-bitlocker";
 
 // The function a function word names ("clear" is "/set" of the TPM clear).
 std::optional<Function> FunctionOfWord(std::wstring_view word) {
-  if (word == L"clear") return Function::kSet;
-  for (const Function function : kFunctions) {
-    if (!FactsOf(function).word.empty() && FactsOf(function).word == word) return function;
-  }
+  if (const CommandForm* form = FormOfWord(word)) return form->function;
   return std::nullopt;
 }
 
@@ -318,6 +315,20 @@ bool ParseItemRequest(const RunContext& ctx, const SettingCatalog& catalog, cons
   return true;
 }
 
+// The form a four-argument command line names by its switch: "/" and the
+// word of a form that takes nothing after it, as typed where the form
+// counts only so, else in any case.
+const CommandForm* FourArgumentForm(std::wstring_view functionSwitch) {
+  if (functionSwitch.empty() || functionSwitch.front() != L'/') return nullptr;
+  const std::wstring_view typed = functionSwitch.substr(1);
+  const std::wstring lower = AsciiToLower(typed);
+  for (const CommandForm& form : kCommandForms) {
+    if (form.word.empty() || FactsOf(form.function).takes != FunctionTakes::kNothing) continue;
+    if (form.word == (form.exactCase ? typed : std::wstring_view(lower))) return &form;
+  }
+  return nullptr;
+}
+
 bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const Arguments& args, ParsedRequest& out) {
   MessageSink& sink = ctx.messages;
   const size_t count = args.count();
@@ -352,36 +363,27 @@ bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const 
       if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
       out.function = Function::kPassword;
       return true;
-    case 4:
+    case 4: {
       if (AsciiToLower(WithoutFirstCharacter(args[kPasswordSwitch])) != L"password") {
         sink.Add(ErrLine("Invalid Function Name\n"));
         ShowUsage(sink);
         return false;
       }
-      if (AsciiToLower(args[kFunctionSwitch]) == L"/show-settings") {
-        if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
-        out.function = Function::kShowSettings;
-        return true;
-      }
-      if (AsciiToLower(args[kFunctionSwitch]) == L"/rotate-password") {
-        if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
-        // The password to rotate to: an empty one would clear the supervisor password.
-        if (FixedText(out.currentPassword).empty()) {
-          sink.Add(ComplainLine("Rotation: the first password is empty, so there is no password to rotate to.\n\n"));
-          ShowUsage(sink);
-          return false;
-        }
-        out.function = Function::kRotatePassword;
-        return true;
-      }
-      if (args[kFunctionSwitch] != L"/load-factory-default" && args[kFunctionSwitch] != L"/load-user-default") {
+      const CommandForm* form = FourArgumentForm(args[kFunctionSwitch]);
+      if (!form) {
         ShowUsage(sink);
         return false;
       }
       if (!ParseCurrentPassword(ctx, args[kPasswordSwitch], args[kPassword], out)) return false;
-      out.function = args[kFunctionSwitch] == L"/load-factory-default" ? Function::kLoadFactoryDefault
-                                                                       : Function::kLoadUserDefault;
+      // The password to rotate to: an empty one would clear the supervisor password.
+      if (form->function == Function::kRotatePassword && FixedText(out.currentPassword).empty()) {
+        sink.Add(ComplainLine("Rotation: the first password is empty, so there is no password to rotate to.\n\n"));
+        ShowUsage(sink);
+        return false;
+      }
+      out.function = form->function;
       return true;
+    }
     default: return ParseItemRequest(ctx, catalog, args, out);
   }
 }

@@ -1245,6 +1245,8 @@ TEST(UsageTest, NamesEveryFunctionOnALineOfItsOwn) {
   EXPECT_NE(usage.find(" /import-custom-settings FILE.xml [/result-file PATH]\n"), std::string::npos);
   EXPECT_NE(usage.find("\t/password-file FILE in place of"), std::string::npos);
   EXPECT_NE(usage.find("\tVort64.exe --version\n"), std::string::npos);
+  EXPECT_TRUE(
+      usage.ends_with("\t/json before all other arguments answers with one JSON document on standard output\n"));
 }
 
 TEST(ParseCommandLineTest, ArgumentCounts) { RunCases(ShapeCases()); }
