@@ -1325,11 +1325,15 @@ TEST(CheckPlainValueTest, TellsAcceptedFromRefusedAndTheNotSupportedMark) {
 }
 
 TEST(AsksForVersionTest, OnlyTheVersionWordAlone) {
-  EXPECT_TRUE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"--version"}));
-  EXPECT_TRUE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"/version"}));
-  EXPECT_FALSE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"--version", L"x"}));
-  EXPECT_FALSE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"-version"}));
-  EXPECT_FALSE(AsksForVersion(std::vector<std::wstring>{L"vort64"}));
+  const auto asksForVersion = [](std::vector<std::wstring> args) {
+    return ReadCommandLine(args).asks == CommandLine::Asks::kVersion;
+  };
+  EXPECT_TRUE(asksForVersion({L"vort64", L"--version"}));
+  EXPECT_TRUE(asksForVersion({L"vort64", L"/version"}));
+  EXPECT_TRUE(asksForVersion({L"vort64", L"/json", L"/version"}));
+  EXPECT_FALSE(asksForVersion({L"vort64", L"--version", L"x"}));
+  EXPECT_FALSE(asksForVersion({L"vort64", L"-version"}));
+  EXPECT_FALSE(asksForVersion({L"vort64"}));
 }
 
 TEST(ParseCommandLineTest, QuietOutputStaysOnForTheImportReplays) {

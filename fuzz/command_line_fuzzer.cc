@@ -228,6 +228,10 @@ bool SameRequest(const ParsedRequest& a, const ParsedRequest& b) {
 
 void FuzzCommandLine(uint32_t minor, bool quiet, const std::vector<std::wstring>& args) {
   const SettingCatalog& catalog = sim::LayoutOf(2, minor);
+  // "/json" moves every position by one and "/password-file" reads a file:
+  // the checks below read the positions as typed.
+  const CommandLine line = ReadCommandLine(args);
+  if (line.json || line.passwordFromFile) return;
   const size_t count = EffectiveArgumentCount(args);
   if (count != args.size()) {
     FUZZ_CHECK(args.size() == 6 && count == 5);
