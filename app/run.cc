@@ -284,6 +284,7 @@ int RefuseArgumentNotUtf8(Console& console, const CommandLine& line, size_t posi
 int RunProgram(Process& process, const CommandLine& line) {
   if (line.json) process.console.SetJson();
   RunFacts facts;
+  facts.asked = line.form;
   const int exitCode = Run(process, line, facts);
   return Answer(process.console, facts, exitCode);
 }
