@@ -59,8 +59,7 @@ class CommandLineTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "pw", std::ios::binary) << "pw\n";
-    std::filesystem::permissions(dir_ / "pw",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(dir_ / "pw", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -228,7 +227,10 @@ TEST_F(CommandLineTest, EveryRefusalWithItsMessagesAndExitCode) {
        {L"/password", L"pw", L"/frobnicate", L"boot mode"},
        kUsage,
        "Invalid Function Name\n\n"},
-      {"/clear of another setting", {L"/password", L"pw", L"/clear", L"boot mode"}, kUsage, "Invalid Function Name\n\n"},
+      {"/clear of another setting",
+       {L"/password", L"pw", L"/clear", L"boot mode"},
+       kUsage,
+       "Invalid Function Name\n\n"},
       {"a setting not in the catalog",
        {L"/password", L"pw", L"/get", L"boot mode "},
        kUsage,
@@ -238,9 +240,13 @@ TEST_F(CommandLineTest, EveryRefusalWithItsMessagesAndExitCode) {
        {L"/password", L"pw", L"/export-custom-settings", L"a.xml=1"},
        kUsage,
        "Invalid argument\n\n"},
-      {"no value for a plain setting", {L"/password", L"pw", L"/set", L"boot mode="}, kUsage,
+      {"no value for a plain setting",
+       {L"/password", L"pw", L"/set", L"boot mode="},
+       kUsage,
        "Failed to capture value\n\n"},
-      {"a time that does not read", {L"/password", L"pw", L"/set", L"time=24:00:00"}, kUsage,
+      {"a time that does not read",
+       {L"/password", L"pw", L"/set", L"time=24:00:00"},
+       kUsage,
        "Invalid value of time\n"},
       {"a new password refused",
        {L"/password", L"pw", L"/set", L"user password=ab\tc"},

@@ -283,27 +283,19 @@ bool ParseArguments(const RunContext& ctx, const SettingCatalog& catalog, const 
 
 }  // namespace
 
-ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog, const ParsedRequest& run,
-                           std::wstring_view name, std::wstring_view value) {
+namespace {
+
+// Reads one setting as "/set" would once its item argument is split: the
+// item text and the value text, with the old password of the
+// current-password form if it was given.
+ParsedSetting ReadSetting(const RunContext& ctx, const SettingCatalog& catalog, const ParsedRequest& run,
+                          const std::wstring& itemText, const std::wstring& valueText,
+                          std::optional<std::wstring> formPassword) {
   ParsedSetting result;
   ParsedRequest& out = result.request;
   out.currentPassword = run.currentPassword;
   out.quietOutput = ctx.messages.quiet();
-  // The item argument "NAME=VALUE" as the command line would hold it.
-  if (name.size() + 1 + value.size() > kMaxArgumentLength) {
-    result.refusal = ParsedSetting::Refusal::kTooLong;
-    return result;
-  }
-  std::wstring itemText(CText(name));
-  std::wstring valueText(CText(value));
-  if (itemText == L"current password") {
-    std::wstring oldPassword;
-    if (!SplitCurrentPasswordForm(itemText, valueText, oldPassword)) {
-      result.refusal = ParsedSetting::Refusal::kBadValue;
-      return result;
-    }
-    out.formPassword = oldPassword;
-  }
+  out.formPassword = std::move(formPassword);
   out.itemText = itemText;
   const ResolvedName resolved = ResolveSettingName(catalog, L"set", AsciiToLower(itemText), valueText);
   if (resolved.echoesName) ctx.messages.Add(OutLine(WideToUtf8(resolved.name + L"\n")));
@@ -326,6 +318,48 @@ ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog,
   }
   result.kind = ParsedSetting::Kind::kRequest;
   return result;
+}
+
+// A setting refused before its name is read.
+ParsedSetting Refused(const RunContext& ctx, const ParsedRequest& run, ParsedSetting::Refusal refusal) {
+  ParsedSetting result;
+  result.request.currentPassword = run.currentPassword;
+  result.request.quietOutput = ctx.messages.quiet();
+  result.refusal = refusal;
+  return result;
+}
+
+}  // namespace
+
+ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog, const ParsedRequest& run,
+                           std::wstring_view name, std::wstring_view value) {
+  // The item argument "NAME=VALUE" as the command line would hold it.
+  if (name.size() + 1 + value.size() > kMaxArgumentLength) {
+    return Refused(ctx, run, ParsedSetting::Refusal::kTooLong);
+  }
+  std::wstring itemText(CText(name));
+  std::wstring valueText(CText(value));
+  std::optional<std::wstring> formPassword;
+  if (itemText == L"current password") {
+    std::wstring oldPassword;
+    if (!SplitCurrentPasswordForm(itemText, valueText, oldPassword)) {
+      return Refused(ctx, run, ParsedSetting::Refusal::kBadValue);
+    }
+    formPassword = oldPassword;
+  }
+  return ReadSetting(ctx, catalog, run, itemText, valueText, std::move(formPassword));
+}
+
+ParsedSetting ParseSettingWithOldPassword(const RunContext& ctx, const SettingCatalog& catalog,
+                                          const ParsedRequest& run, std::wstring_view name, std::wstring_view value,
+                                          std::wstring_view oldPassword) {
+  // As long as "current password=OLD,NAME=VALUE" would be.
+  constexpr std::wstring_view kForm = L"current password";
+  if (kForm.size() + 1 + oldPassword.size() + 1 + name.size() + 1 + value.size() > kMaxArgumentLength) {
+    return Refused(ctx, run, ParsedSetting::Refusal::kTooLong);
+  }
+  return ReadSetting(ctx, catalog, run, std::wstring(CText(name)), std::wstring(CText(value)),
+                     std::wstring(CText(oldPassword)));
 }
 
 bool ParseRequest(const RunContext& ctx, const SettingCatalog& catalog, const CommandLine& line, ParsedRequest& out,

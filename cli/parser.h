@@ -41,6 +41,13 @@ bool ParseCommandLine(const RunContext& ctx, const SettingCatalog& catalog, std:
 ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog, const ParsedRequest& run,
                            std::wstring_view name, std::wstring_view value);
 
+// ParseSetting of the current-password form "current password=OLD,NAME=VALUE"
+// given as its parts: the form's text is never made, so an old password that
+// holds "," or "=" stays whole.
+ParsedSetting ParseSettingWithOldPassword(const RunContext& ctx, const SettingCatalog& catalog,
+                                          const ParsedRequest& run, std::wstring_view name, std::wstring_view value,
+                                          std::wstring_view oldPassword);
+
 // ParseSetting behind the interface the import is given.
 class CommandLineSettings final : public SettingParser {
  public:
@@ -48,6 +55,10 @@ class CommandLineSettings final : public SettingParser {
       : ctx_(ctx), catalog_(catalog), run_(run) {}
   ParsedSetting Parse(std::wstring_view name, std::wstring_view value) const override {
     return ParseSetting(ctx_, catalog_, run_, name, value);
+  }
+  ParsedSetting ParseWithOldPassword(std::wstring_view name, std::wstring_view value,
+                                     std::wstring_view oldPassword) const override {
+    return ParseSettingWithOldPassword(ctx_, catalog_, run_, name, value, oldPassword);
   }
 
  private:
