@@ -1,3 +1,6 @@
+// (before the headers whose names its enums would shadow)
+#include "base/functions.h"
+
 #include "app/json_output.h"
 
 #include <nlohmann/json.hpp>
@@ -21,37 +24,26 @@ using Stage = RunFacts::Stage;
 
 std::string Utf8(std::wstring_view text) { return WideToUtf8(text); }
 
-// The function's word, as the command line names it.
-std::optional<std::string_view> FunctionWord(const RunFacts& facts) {
+// The function's word, as the command line names it: the word of the form
+// it asked for, also when the rest of it was refused; the self-test's for
+// the self-test.
+std::optional<std::string> FunctionWord(const RunFacts& facts) {
   switch (facts.stage) {
     case Stage::kVersionShown: return "version";
     case Stage::kUsageShown: return "usage";
     case Stage::kMachineBusy:
-    case Stage::kNoInterface:
-    case Stage::kCommandRefused: return std::nullopt;
+    case Stage::kNoInterface: return std::nullopt;
+    case Stage::kCommandRefused:
+      if (facts.asked) return AnswerWord(*facts.asked);
+      return std::nullopt;
     case Stage::kFunctionRan:
     case Stage::kOutputRefused: break;
   }
   if (!facts.request) return std::nullopt;
-  if (facts.request->selfTest) return "self-test";
-  switch (facts.request->function) {
-    case Function::kNone: return "none";
-    case Function::kPassword: return "password";
-    case Function::kLoadFactoryDefault: return "load-factory-default";
-    case Function::kLoadUserDefault: return "load-user-default";
-    case Function::kGet: return "get";
-    case Function::kSet: return "set";
-    case Function::kGetDefault: return "get-default";
-    case Function::kSetDefault: return "set-default";
-    case Function::kExportRawSettings: return "export-raw-settings";
-    case Function::kImportRawSettings: return "import-raw-settings";
-    case Function::kExportCustomSettings: return "export-custom-settings";
-    case Function::kImportCustomSettings: return "import-custom-settings";
-    case Function::kCheckCustomSettings: return "check-custom-settings";
-    case Function::kShowSettings: return "show-settings";
-    case Function::kRotatePassword: return "rotate-password";
-  }
-  return std::nullopt;
+  if (facts.request->selfTest) return AnswerWord(SelfTestForm());
+  if (facts.asked) return AnswerWord(*facts.asked);
+  if (const CommandForm* form = FirstFormOf(facts.request->function)) return AnswerWord(*form);
+  return "none";  // the command line asked for nothing
 }
 
 Json OrNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }

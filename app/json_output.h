@@ -22,6 +22,8 @@
 
 namespace vort64 {
 
+struct CommandForm;
+
 // The password file of "/password-file": the line the firmware accepted
 // (from 1; nothing when none was) and the calls it refused in this run.
 struct PasswordFileFacts {
@@ -48,6 +50,9 @@ struct RunFacts {
   std::optional<std::string> serial;
   SettingCatalog catalog;
   std::optional<ParsedRequest> request;
+  // The form the command line asked for by its function word (or by the
+  // password alone), if its word is one of a form.
+  const CommandForm* asked = nullptr;
   std::vector<uint8_t> block;  // what the function left in its block
   std::optional<OperationResult> result;
   // The self-test: its verdict, its report and whether the report was written.

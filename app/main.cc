@@ -16,6 +16,7 @@
 #include "base/console.h"
 #include "base/terminal.h"
 #include "base/text.h"
+#include "cli/command_line.h"
 
 #if defined(_WIN32)
 #include "app/utf8_console.h"
@@ -72,12 +73,14 @@ int Delivered(vort64::Console& console, int code) {
 // `notUtf8`: the position of the first argument that is not valid UTF-8.
 int Main(std::vector<std::wstring> args, std::optional<size_t> notUtf8 = std::nullopt) {
   vort64::Console console(std::cout, std::cerr);
+  // The arguments are read once; everything after works from this reading.
+  const vort64::CommandLine line = vort64::ReadCommandLine(args);
   if (notUtf8) {
-    return Delivered(console, vort64::RefuseArgumentNotUtf8(console, args, *notUtf8));
+    return Delivered(console, vort64::RefuseArgumentNotUtf8(console, line, *notUtf8));
   }
   // The version and the usage need no machine: not even the simulated one
   // is looked for.
-  if (const auto answered = vort64::AnswerWithoutFirmware(console, args)) return Delivered(console, *answered);
+  if (const auto answered = vort64::AnswerWithoutFirmware(console, line)) return Delivered(console, *answered);
   const Machine machine = MakeMachine();
   vort64::SystemTerminal terminal;
   vort64::Process process{console,
@@ -86,7 +89,7 @@ int Main(std::vector<std::wstring> args, std::optional<size_t> notUtf8 = std::nu
                           machine.drive.get(),
                           [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); },
                           &terminal};
-  return Delivered(console, vort64::RunProgram(process, args));
+  return Delivered(console, vort64::RunProgram(process, line));
 }
 
 }  // namespace

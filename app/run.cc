@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "buffer/display.h"
 #include "catalog/catalog.h"
+#include "cli/command_line.h"
 #include "cli/messages.h"
 #include "cli/parser.h"
 #include "cli/password_file.h"
@@ -121,13 +122,13 @@ int ExitCodeFor(AutotestVerdict verdict) { return verdict == AutotestVerdict::kN
 namespace {
 
 // Answers what needs no firmware on a console already set for JSON or not.
-std::optional<int> AnswerFirst(Console& console, std::span<const std::wstring> args, RunFacts& facts) {
-  if (AsksForVersion(args)) {
+std::optional<int> AnswerFirst(Console& console, const CommandLine& line, RunFacts& facts) {
+  if (line.asks == CommandLine::Asks::kVersion) {
     facts.stage = RunFacts::Stage::kVersionShown;
     console.Out(std::string("vort64 ") + kProgramVersion + "\n");
     return kExitSuccess;
   }
-  if (AsksForUsageBeforeFirmware(args)) {
+  if (line.asks == CommandLine::Asks::kUsageBeforeFirmware) {
     facts.stage = RunFacts::Stage::kUsageShown;
     ShowUsage(console);
     return kExitUsage;
@@ -150,10 +151,10 @@ int Answer(Console& console, RunFacts& facts, int exitCode) {
   return exitCode;
 }
 
-int Run(Process& process, std::span<const std::wstring> args, RunFacts& facts) {
+int Run(Process& process, const CommandLine& line, RunFacts& facts) {
   using Stage = RunFacts::Stage;
   Console& console = process.console;
-  if (const auto answered = AnswerFirst(console, args, facts)) return *answered;
+  if (const auto answered = AnswerFirst(console, line, facts)) return *answered;
   const Connection connection(process.firmware, process.lockLimit);
   if (connection.lock() != LockOutcome::kHeld) {
     facts.stage = Stage::kMachineBusy;
@@ -184,18 +185,14 @@ int Run(Process& process, std::span<const std::wstring> args, RunFacts& facts) {
   SettingCatalog& catalog = facts.catalog;
   BuildSettingCatalog(catalog, version->major, version->minor);
 
-  // "/password-file FILE" stands for "/password PASSWORD": the parse sees
-  // the password once, as it would have been typed.
-  // Its lines after the first are earlier passwords, tried in turn when the
-  // firmware refuses the first.
+  // "/password-file FILE" stands for "/password PASSWORD": its first line
+  // is the password the parse reads, its lines after the first are earlier
+  // passwords, tried in turn when the firmware refuses the first.
   facts.stage = Stage::kCommandRefused;
   EarlierPasswords earlier;
-  const auto resolved = ResolvePasswordFile(console, args, &earlier);
-  if (!resolved) return kExitUsage;
-  args = *resolved;
   ParsedRequest& request = facts.request.emplace();
-  if (!ParseCommandLine(ctx, catalog, args.first(EffectiveArgumentCount(args)), request)) {
-    if (AsksForUsage(args)) facts.stage = Stage::kUsageShown;
+  if (!ParseRequest(ctx, catalog, line, request, &earlier)) {
+    if (line.asks == CommandLine::Asks::kUsage) facts.stage = Stage::kUsageShown;
     return kExitUsage;
   }
   auto earlierFields = EarlierPasswordFields(ctx, earlier);
@@ -262,36 +259,38 @@ int Run(Process& process, std::span<const std::wstring> args, RunFacts& facts) {
       result.kind == OperationResult::Kind::kNotResumed) {
     console.Err("Error: " + FailureCause(result) + ".\n");
   }
-  if (result.succeeded()) ctx.console.Write(ShowSettingValue(ctx.version, catalog, request, settings));
+  if (result.succeeded()) console.Write(ShowSettingValue(ctx.version, catalog, request, settings));
   return ExitCodeFor(result);
 }
 
 }  // namespace
 
-std::optional<int> AnswerWithoutFirmware(Console& console, std::span<const std::wstring> args) {
-  const JsonSwitch json = TakeJsonSwitch(args);
-  if (json.given) console.SetJson();
+std::optional<int> AnswerWithoutFirmware(Console& console, const CommandLine& line) {
+  if (line.json) console.SetJson();
   RunFacts facts;
-  const auto answered = AnswerFirst(console, json.args, facts);
+  const auto answered = AnswerFirst(console, line, facts);
   if (!answered) return std::nullopt;
   return Answer(console, facts, *answered);
 }
 
-int RefuseArgumentNotUtf8(Console& console, std::span<const std::wstring> args, size_t position) {
-  const JsonSwitch json = TakeJsonSwitch(args);
-  if (json.given) console.SetJson();
+int RefuseArgumentNotUtf8(Console& console, const CommandLine& line, size_t position) {
+  if (line.json) console.SetJson();
   RunFacts facts;
   facts.stage = RunFacts::Stage::kCommandRefused;
   console.Err("Argument " + std::to_string(position) + " is not valid UTF-8: nothing was done.\n");
   return Answer(console, facts, kExitUsage);
 }
 
-int RunProgram(Process& process, std::span<const std::wstring> args) {
-  const JsonSwitch json = TakeJsonSwitch(args);
-  if (json.given) process.console.SetJson();
+int RunProgram(Process& process, const CommandLine& line) {
+  if (line.json) process.console.SetJson();
   RunFacts facts;
-  const int exitCode = Run(process, json.args, facts);
+  facts.asked = line.form;
+  const int exitCode = Run(process, line, facts);
   return Answer(process.console, facts, exitCode);
+}
+
+int RunProgram(Process& process, std::span<const std::wstring> args) {
+  return RunProgram(process, ReadCommandLine(args));
 }
 
 }  // namespace vort64

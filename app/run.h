@@ -12,6 +12,7 @@
 #include "autotest/driver.h"
 #include "base/console.h"
 #include "base/terminal.h"
+#include "cli/command_line.h"
 #include "ops/executor.h"
 #include "ops/outcome.h"
 #include "wmi/drive_protection.h"
@@ -52,16 +53,18 @@ inline constexpr char kProgramVersion[] = VORT64_VERSION;
 // standard output, exit code 0) and the usage words "-h", "--help", "/help"
 // and "-?" (the usage, exit code 101). Nothing when the command line asks
 // for neither.
-std::optional<int> AnswerWithoutFirmware(Console& console, std::span<const std::wstring> args);
+std::optional<int> AnswerWithoutFirmware(Console& console, const CommandLine& line);
 
 // Refuses a command line whose argument at `position` (from 1, after the
 // program name) is not valid UTF-8, before anything else is done: standard
 // error names the argument, "/json" (as the first argument) still gets its
 // document, and the exit code is 101. The argument is never taken as another
 // name (a file name changed into U+FFFD would name another file).
-int RefuseArgumentNotUtf8(Console& console, std::span<const std::wstring> args, size_t position);
+int RefuseArgumentNotUtf8(Console& console, const CommandLine& line, size_t position);
 
-// Runs the program once. `args[0]` is the program name.
+// Runs the program once for the command line read.
+int RunProgram(Process& process, const CommandLine& line);
+// The same for the arguments as typed: `args[0]` is the program name.
 int RunProgram(Process& process, std::span<const std::wstring> args);
 
 }  // namespace vort64

@@ -21,7 +21,7 @@ class Console final : public MessageSink {
   Console& operator=(const Console&) = delete;
 
   // quietOutput: switched on for the custom-settings import and never off again.
-  bool quiet() const { return quiet_; }
+  bool quiet() const override { return quiet_; }
   void SetQuiet() { quiet_ = true; }
 
   // "/json": standard output holds the run's one JSON document and nothing

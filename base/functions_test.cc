@@ -30,5 +30,29 @@ TEST(FunctionFactsTest, EveryFunctionOnceWithAWordOfItsOwn) {
   EXPECT_EQ(FactsOf(Function::kImportCustomSettings).writes, FunctionWrites::kResultFile);
 }
 
+// Each function a command line can ask for has a form that gives its word;
+// a form without a word asks for a function that takes none, and only one
+// form is the self-test's.
+TEST(CommandFormsTest, EveryWordedFunctionHasItsFirstForm) {
+  for (const Function function : kFunctions) {
+    const CommandForm* form = FirstFormOf(function);
+    EXPECT_EQ(form == nullptr, function == Function::kNone) << static_cast<int>(function);
+    if (form) {
+      EXPECT_EQ(FormOfWord(form->word), form->word.empty() ? nullptr : form);
+    }
+  }
+  int selfTests = 0;
+  for (const CommandForm& form : kCommandForms) {
+    EXPECT_EQ(form.word.empty(), FactsOf(form.function).takes == FunctionTakes::kNoWord);
+    if (form.selfTest) ++selfTests;
+  }
+  EXPECT_EQ(selfTests, 1);
+  EXPECT_EQ(AnswerWord(SelfTestForm()), "self-test");
+  EXPECT_EQ(AnswerWord(*FormOfWord(L"clear")), "clear");
+  EXPECT_EQ(FormOfWord(L"clear")->function, Function::kSet);
+  EXPECT_EQ(AnswerWord(*FirstFormOf(Function::kPassword)), "password");
+  EXPECT_EQ(FormOfWord(L"frobnicate"), nullptr);
+}
+
 }  // namespace
 }  // namespace vort64

@@ -48,6 +48,9 @@ class MessageSink {
   // The run reads typed input next (the self-test's password prompt):
   // whatever was added must be seen before it waits.
   virtual void BeforeInput() = 0;
+  // Whether the messages meant to be withheld while quiet (kSay, kComplain)
+  // are withheld: the command line's reader makes no echo then.
+  virtual bool quiet() const = 0;
 
  protected:
   ~MessageSink() = default;
@@ -60,6 +63,7 @@ class KeptMessages final : public MessageSink {
   void Add(const Message& message) override { kept.push_back(message); }
   using MessageSink::Add;
   void BeforeInput() override {}
+  bool quiet() const override { return false; }
   Messages kept;
 };
 

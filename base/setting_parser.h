@@ -33,6 +33,11 @@ class SettingParser {
   virtual ~SettingParser() = default;
   // Reads `name` and `value` as "/set name=value" with the run's password.
   virtual ParsedSetting Parse(std::wstring_view name, std::wstring_view value) const = 0;
+  // The same with `oldPassword` as the old password of the current-password
+  // form ("current password=OLD,name=value"), given apart: no text is made
+  // to be split again.
+  virtual ParsedSetting ParseWithOldPassword(std::wstring_view name, std::wstring_view value,
+                                             std::wstring_view oldPassword) const = 0;
 };
 
 }  // namespace vort64

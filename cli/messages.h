@@ -2,15 +2,20 @@
 #ifndef VORT64_CLI_MESSAGES_H_
 #define VORT64_CLI_MESSAGES_H_
 
+#include <string>
 #include <string_view>
 
-#include "base/console.h"
+#include "base/messages.h"
 
 namespace vort64 {
 
-// The usage text: every function, a wide line each, on standard output;
+// The usage text: a line for each form of the command line, then the
+// switches that go with any of them.
+std::wstring UsageText();
+
+// The usage text: every function, a line each, for standard output;
 // withheld while quiet.
-void ShowUsage(Console& console);
+void ShowUsage(MessageSink& sink);
 
 }  // namespace vort64
 

@@ -63,5 +63,26 @@ TEST(ParseSettingTest, TheCurrentPasswordFormGivesTheOldPassword) {
   EXPECT_EQ(parsed.request.NewPasswordText(), "new1");
 }
 
+// The form's parts given apart read as the form would, and an old password
+// that holds "," or "=" stays whole (in the form's text it would be split).
+TEST(ParseSettingTest, TheOldPasswordGivenApartStaysWhole) {
+  const SettingCatalog catalog = cli_test::CurrentCatalog();
+  for (const std::wstring old : {L"old", L"o,l=d"}) {
+    SCOPED_TRACE(testing::PrintToString(old));
+    cli_test::Harness h(90, /*quiet=*/true);
+    const ParsedSetting parsed =
+        ParseSettingWithOldPassword(h.ctx, catalog, ParsedRequest{}, L"set user password", L"new1", old);
+    ASSERT_EQ(parsed.kind, Kind::kRequest);
+    EXPECT_EQ(parsed.request.itemName, L"set user password");
+    EXPECT_EQ(parsed.request.formPassword, old);
+    EXPECT_EQ(parsed.request.NewPasswordText(), "new1");
+  }
+  cli_test::Harness h(90, /*quiet=*/true);
+  EXPECT_EQ(ParseSettingWithOldPassword(h.ctx, catalog, ParsedRequest{}, L"set user password", L"new1",
+                                        std::wstring(240, L'o'))
+                .refusal,
+            Refusal::kTooLong);
+}
+
 }  // namespace
 }  // namespace vort64

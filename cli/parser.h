@@ -1,69 +1,35 @@
-// The command line: which arguments form a request, the item-name aliases
-// and the function words.
-//
-//   program /password PASSWORD                                  check the password
-//   program /password PASSWORD /load-factory-default            (or /load-user-default, /show-settings)
-//   program /? | /h | -h | --help | /help | -?                  the usage
-//   program --version | /version                                the program's version
-//   program /json ...                                           any of these, answered in JSON
-//   program /password PASSWORD /FUNCTION "ITEM=VALUE"           one setting or one file
-//   program /password PASSWORD /import-custom-settings FILE.xml /result-file PATH
-//                                                               the import's result file at PATH
-//
-// position 0 is the program, 1 the password switch, 2 the current password,
-// 3 the function switch, 4 the item argument or file name.
+// The request of a command line read once (cli/command_line.h), judged
+// against the interface version and the catalog: the current password, the
+// function, the setting and its value; the item-name aliases.
 #ifndef VORT64_CLI_PARSER_H_
 #define VORT64_CLI_PARSER_H_
 
-#include <cstddef>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/parsed_request.h"
 #include "base/run_context.h"
 #include "base/setting_parser.h"
 #include "catalog/catalog.h"
+#include "cli/command_line.h"
+#include "cli/password_file.h"
 
 namespace vort64 {
 
-// "/json" (in any case) as the first argument asks for the run's answer as
-// one JSON document on standard output. Answers the arguments without it
-// (the rest is read as if it had not been typed) and whether it was there.
-struct JsonSwitch {
-  bool given = false;
-  std::vector<std::wstring> args;
-};
-JsonSwitch TakeJsonSwitch(std::span<const std::wstring> args);
+// Judges the command line `line` into `out`, which should be freshly made,
+// saying its messages in the order the arguments stand: a password file
+// that cannot give a password, a switch that stands where it cannot
+// ("/result-file", "/suspend-bitlocker"), then the forms by their count.
+// `ctx` must carry the accepted interface version and the catalog must be
+// complete. Returns true for a request the run can carry out; on false the
+// run ends with exit code 101. Asks for quiet output (`out.quietOutput`) for
+// "import-custom-settings"; a parse on a quiet sink withholds its messages
+// as well. `earlier` receives the password file's earlier passwords.
+bool ParseRequest(const RunContext& ctx, const SettingCatalog& catalog, const CommandLine& line, ParsedRequest& out,
+                  EarlierPasswords* earlier = nullptr);
 
-// Whether the command line asks for the program's version alone:
-// "--version" or "/version" as the only argument. It is answered before the
-// firmware is reached.
-bool AsksForVersion(std::span<const std::wstring> args);
-
-// Whether the command line asks for the usage by one of the words other
-// programs answer with: "-h", "--help", "/help" or "-?" as the first
-// argument. It is answered before the machine is locked or the firmware
-// read; "/?" and "/h" are answered after the version line, as ever.
-bool AsksForUsageBeforeFirmware(std::span<const std::wstring> args);
-
-// Whether the first argument asks for the usage by any of its words ("/?"
-// and "/h" included): the parse of such a command line shows the usage.
-bool AsksForUsage(std::span<const std::wstring> args);
-
-// How many of the arguments the parser is to see: a sixth argument
-// "/ignore_precheck" or "/i" (any case) is dropped; otherwise all of them.
-size_t EffectiveArgumentCount(std::span<const std::wstring> args);
-
-// Parses `args` (args[0] is the program) into `out`, which should be freshly
-// made. "/result-file PATH" after the import's file is taken out first
-// (refused with the usage anywhere else, for another function or twice),
-// then a "/ignore_precheck" that is left as the sixth argument is dropped. `ctx` must carry the accepted interface
-// version and the catalog must be complete. Returns true for a request the run can carry out; on false the parser has
-// written its messages and the run ends with exit code 101. Asks for quiet output (`out.quietOutput`) for
-// "import-custom-settings"; a parse on a quiet console withholds its messages as well.
+// ReadCommandLine and ParseRequest in one: `args` (args[0] is the program)
+// as a run reads them.
 bool ParseCommandLine(const RunContext& ctx, const SettingCatalog& catalog, std::span<const std::wstring> args,
                       ParsedRequest& out);
 
@@ -75,6 +41,13 @@ bool ParseCommandLine(const RunContext& ctx, const SettingCatalog& catalog, std:
 ParsedSetting ParseSetting(const RunContext& ctx, const SettingCatalog& catalog, const ParsedRequest& run,
                            std::wstring_view name, std::wstring_view value);
 
+// ParseSetting of the current-password form "current password=OLD,NAME=VALUE"
+// given as its parts: the form's text is never made, so an old password that
+// holds "," or "=" stays whole.
+ParsedSetting ParseSettingWithOldPassword(const RunContext& ctx, const SettingCatalog& catalog,
+                                          const ParsedRequest& run, std::wstring_view name, std::wstring_view value,
+                                          std::wstring_view oldPassword);
+
 // ParseSetting behind the interface the import is given.
 class CommandLineSettings final : public SettingParser {
  public:
@@ -83,18 +56,16 @@ class CommandLineSettings final : public SettingParser {
   ParsedSetting Parse(std::wstring_view name, std::wstring_view value) const override {
     return ParseSetting(ctx_, catalog_, run_, name, value);
   }
+  ParsedSetting ParseWithOldPassword(std::wstring_view name, std::wstring_view value,
+                                     std::wstring_view oldPassword) const override {
+    return ParseSettingWithOldPassword(ctx_, catalog_, run_, name, value, oldPassword);
+  }
 
  private:
   const RunContext& ctx_;
   const SettingCatalog& catalog_;
   const ParsedRequest& run_;
 };
-
-// The function of a five-argument command line: "get", "set",
-// "export-raw-settings", "import-raw-settings", "export-custom-settings",
-// "import-custom-settings", "get-default" and "set-default"; nothing for
-// any other word.
-std::optional<Function> ItemFunction(std::wstring_view functionWord);
 
 }  // namespace vort64
 

@@ -969,7 +969,7 @@ std::vector<ParseCase> FileCases() {
        [](const ParsedRequest& r, const RunContext& ctx) {
          EXPECT_EQ(r.xmlFileName, "Settings.XML");
          EXPECT_FALSE(r.quietOutput);
-         EXPECT_FALSE(ctx.console.quiet());
+         EXPECT_FALSE(ctx.messages.quiet());
        }},
       {"custom import turns quiet output on",
        90,
@@ -983,7 +983,7 @@ std::vector<ParseCase> FileCases() {
          EXPECT_EQ(r.xmlFileName, "in.xml");
          EXPECT_TRUE(r.quietOutput);
          // The run flow turns the console quiet once the parse is done.
-         EXPECT_FALSE(ctx.console.quiet());
+         EXPECT_FALSE(ctx.messages.quiet());
        }},
       {"custom import of another file type",
        90,
@@ -1245,6 +1245,8 @@ TEST(UsageTest, NamesEveryFunctionOnALineOfItsOwn) {
   EXPECT_NE(usage.find(" /import-custom-settings FILE.xml [/result-file PATH]\n"), std::string::npos);
   EXPECT_NE(usage.find("\t/password-file FILE in place of"), std::string::npos);
   EXPECT_NE(usage.find("\tVort64.exe --version\n"), std::string::npos);
+  EXPECT_TRUE(
+      usage.ends_with("\t/json before all other arguments answers with one JSON document on standard output\n"));
 }
 
 TEST(ParseCommandLineTest, ArgumentCounts) { RunCases(ShapeCases()); }
@@ -1323,11 +1325,15 @@ TEST(CheckPlainValueTest, TellsAcceptedFromRefusedAndTheNotSupportedMark) {
 }
 
 TEST(AsksForVersionTest, OnlyTheVersionWordAlone) {
-  EXPECT_TRUE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"--version"}));
-  EXPECT_TRUE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"/version"}));
-  EXPECT_FALSE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"--version", L"x"}));
-  EXPECT_FALSE(AsksForVersion(std::vector<std::wstring>{L"vort64", L"-version"}));
-  EXPECT_FALSE(AsksForVersion(std::vector<std::wstring>{L"vort64"}));
+  const auto asksForVersion = [](std::vector<std::wstring> args) {
+    return ReadCommandLine(args).asks == CommandLine::Asks::kVersion;
+  };
+  EXPECT_TRUE(asksForVersion({L"vort64", L"--version"}));
+  EXPECT_TRUE(asksForVersion({L"vort64", L"/version"}));
+  EXPECT_TRUE(asksForVersion({L"vort64", L"/json", L"/version"}));
+  EXPECT_FALSE(asksForVersion({L"vort64", L"--version", L"x"}));
+  EXPECT_FALSE(asksForVersion({L"vort64", L"-version"}));
+  EXPECT_FALSE(asksForVersion({L"vort64"}));
 }
 
 TEST(ParseCommandLineTest, QuietOutputStaysOnForTheImportReplays) {

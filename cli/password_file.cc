@@ -16,8 +16,6 @@
 namespace vort64 {
 namespace {
 
-constexpr std::wstring_view kPasswordFileSwitch = L"/password-file";
-
 std::string Reason(const PasswordFileRead& read) {
   using Kind = PasswordFileRead::Kind;
   const std::string line = read.line == 1 ? "its first line" : "its line " + std::to_string(read.line);
@@ -107,27 +105,21 @@ PasswordFileRead ReadPasswordFile(const std::filesystem::path& path) {
   return read;
 }
 
-std::optional<std::vector<std::wstring>> ResolvePasswordFile(Console& console, std::span<const std::wstring> args,
-                                                             EarlierPasswords* earlier) {
-  std::vector<std::wstring> resolved(args.begin(), args.end());
-  if (args.size() < 3 || AsciiToLower(CText(args[1])) != kPasswordFileSwitch) return resolved;
-  const std::wstring_view file = CText(args[2]);
+std::optional<std::wstring> PasswordOfFile(MessageSink& sink, std::wstring_view file, EarlierPasswords* earlier) {
   const std::string name = WideToUtf8(file);
   const PasswordFileRead read = ReadPasswordFile(std::filesystem::path(std::u8string(name.begin(), name.end())));
   if (read.kind != PasswordFileRead::Kind::kRead) {
-    console.Err("Password file " + Printable(name) + ": " + Reason(read) + ".\n\n");
-    ShowUsage(console);
+    sink.Add(ErrLine("Password file " + Printable(name) + ": " + Reason(read) + ".\n\n"));
+    ShowUsage(sink);
     return std::nullopt;
   }
   if (read.openToOthers) {
-    console.Err("Warning: password file " + Printable(name) +
-                " may be read or written by others than its owner (chmod 600 " + Printable(name) +
-                " keeps it to its owner).\n");
+    sink.Add(ErrLine("Warning: password file " + Printable(name) +
+                     " may be read or written by others than its owner (chmod 600 " + Printable(name) +
+                     " keeps it to its owner).\n"));
   }
-  resolved[1] = L"/password";
-  resolved[2] = read.password;
   if (earlier) *earlier = {read.earlier, name};
-  return resolved;
+  return read.password;
 }
 
 std::optional<std::vector<std::string>> EarlierPasswordFields(const RunContext& ctx, const EarlierPasswords& earlier) {
@@ -141,9 +133,9 @@ std::optional<std::vector<std::string>> EarlierPasswordFields(const RunContext& 
       problem = "holds a character no password takes";
     }
     if (problem) {
-      ctx.console.Err("Password file " + Printable(earlier.file) + ": its line " + std::to_string(i + 2) + " " +
-                      problem + ".\n\n");
-      ShowUsage(ctx.console);
+      ctx.messages.Add(ErrLine("Password file " + Printable(earlier.file) + ": its line " + std::to_string(i + 2) +
+                               " " + problem + ".\n\n"));
+      ShowUsage(ctx.messages);
       return std::nullopt;
     }
     std::array<char, std::tuple_size_v<decltype(ParsedRequest::currentPassword)>> field{};

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/run_context.h"
 
 namespace vort64 {
@@ -49,22 +49,22 @@ struct PasswordFileRead {
 };
 PasswordFileRead ReadPasswordFile(const std::filesystem::path& path);
 
-// The arguments with "/password-file FILE" (the switch in any case, at
-// position 1) replaced by "/password" and the password FILE holds; any
-// other arguments as they are. A file that cannot give a password is said
-// on standard error with the usage, and nothing is returned (the run ends
-// with exit code 101); the message names the file and why, never what it
-// holds. A file that others may read or write is said on standard error as
-// a warning, and the run goes on. The length and character rules of the
-// password are the parser's.
 // The earlier passwords of a password file (its lines after the first):
 // the run tries them in order when the firmware refuses the first.
 struct EarlierPasswords {
   std::vector<std::wstring> lines;
   std::string file;  // the file's name as typed
 };
-std::optional<std::vector<std::wstring>> ResolvePasswordFile(Console& console, std::span<const std::wstring> args,
-                                                             EarlierPasswords* earlier = nullptr);
+
+// The password of "/password-file FILE": the first line of `file` (the name
+// as typed). A file that cannot give a password is said on standard error
+// with the usage, and nothing is returned (the run ends with exit code 101);
+// the message names the file and why, never what it holds. A file that
+// others may read or write is said on standard error as a warning, and the
+// run goes on. The length and character rules of the password are the
+// parser's. `earlier`, if given, receives the file's other lines.
+std::optional<std::wstring> PasswordOfFile(MessageSink& sink, std::wstring_view file,
+                                           EarlierPasswords* earlier = nullptr);
 
 // The earlier passwords as the firmware methods take them: each as the
 // current password of the command line is kept (upper case where the

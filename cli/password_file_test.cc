@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/functions.h"
+#include "base/text_rules.h"
+#include "cli/parser.h"
 #include "cli/test_support.h"
 
 namespace vort64 {
@@ -123,9 +126,7 @@ TEST_F(PasswordFileTest, AFileThatGivesNoPasswordIsRefusedWithTheReasonAndTheUsa
     EXPECT_EQ(ReadPasswordFile(dir_ / c.file).kind, c.kind);
     Harness h(90);
     const std::string name = (dir_ / c.file).string();
-    const std::vector<std::wstring> args = {L"vort64", L"/password-file", std::filesystem::path(name).wstring(),
-                                            L"/get", L"boot mode"};
-    EXPECT_EQ(ResolvePasswordFile(h.console, args), std::nullopt);
+    EXPECT_EQ(PasswordOfFile(h.console, std::filesystem::path(name).wstring()), std::nullopt);
     EXPECT_EQ(h.err.str(), "Password file " + name + ": " + c.reason + ".\n\n");
     EXPECT_EQ(h.out.str(), kUsage);
   }
@@ -158,35 +159,50 @@ TEST_F(PasswordFileTest, AFileOthersMayReadOrWriteIsUsedWithAWarning) {
     std::filesystem::permissions(file, c.mode);
     EXPECT_EQ(ReadPasswordFile(file).openToOthers, c.warned);
     Harness h(90);
-    const std::vector<std::wstring> args = {L"vort64", L"/password-file", file.wstring()};
-    EXPECT_EQ(ResolvePasswordFile(h.console, args), (std::vector<std::wstring>{L"vort64", L"/password", L"Secret1"}));
+    EXPECT_EQ(PasswordOfFile(h.console, file.wstring()), L"Secret1");
     EXPECT_EQ(h.err.str(), c.warned ? warning : "");
     EXPECT_EQ(h.out.str(), "");
   }
 }
 #endif
 
-TEST_F(PasswordFileTest, TheSwitchBecomesThePasswordSwitchWithThePassword) {
-  const std::wstring file = Write("pw", "Secret1\n").wstring();
+// "/password-file FILE" (the switch in any case) at position 1 gives the
+// password the parse reads, as "/password" and the password would; the
+// switch anywhere else, or without a file, is left for the parser to judge.
+TEST_F(PasswordFileTest, TheFileGivesThePasswordThePasswordSwitchWould) {
+  const std::wstring file = Write("pw", "Secret1\nOld1\n").wstring();
   std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const SettingCatalog catalog = cli_test::CurrentCatalog();
   const struct {
     std::vector<std::wstring> args;
-    std::vector<std::wstring> resolved;
+    bool fromFile;
+    Function function;
   } cases[] = {
-      {{L"vort64", L"/password-file", file}, {L"vort64", L"/password", L"Secret1"}},
-      {{L"vort64", L"/Password-File", file, L"/get", L"boot mode"},
-       {L"vort64", L"/password", L"Secret1", L"/get", L"boot mode"}},
-      // Anything else stays as it is, for the parser to judge.
-      {{L"vort64", L"/password", L"pw", L"/get", L"boot mode"},
-       {L"vort64", L"/password", L"pw", L"/get", L"boot mode"}},
-      {{L"vort64", L"/password-file"}, {L"vort64", L"/password-file"}},
-      {{L"vort64", L"/get", L"/password-file", file}, {L"vort64", L"/get", L"/password-file", file}},
+      {{L"vort64", L"/password-file", file}, true, Function::kPassword},
+      {{L"vort64", L"/Password-File", file, L"/get", L"boot mode"}, true, Function::kGet},
+      {{L"vort64", L"/json", L"/password-file", file, L"/show-settings"}, true, Function::kShowSettings},
+      {{L"vort64", L"/password", L"Secret1", L"/get", L"boot mode"}, false, Function::kGet},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = ReadCommandLine(c.args);
+    EXPECT_EQ(line.passwordFromFile, c.fromFile);
     Harness h(90);
-    EXPECT_EQ(ResolvePasswordFile(h.console, c.args), c.resolved);
-    EXPECT_EQ(h.out.str() + h.err.str(), "");
+    ParsedRequest request;
+    EarlierPasswords earlier;
+    ASSERT_TRUE(ParseRequest(h.ctx, catalog, line, request, &earlier));
+    EXPECT_EQ(request.function, c.function);
+    EXPECT_EQ(FixedText(request.currentPassword), "Secret1");
+    EXPECT_EQ(earlier.lines, c.fromFile ? std::vector<std::wstring>{L"Old1"} : std::vector<std::wstring>{});
+    // The command line keeps the file's name, never its password.
+    if (c.fromFile) {
+      EXPECT_EQ(line.password, file);
+    }
   }
+  // Elsewhere, or without a file, the switch is no password file.
+  EXPECT_FALSE(ReadCommandLine(std::vector<std::wstring>{L"vort64", L"/password-file"}).passwordFromFile);
+  EXPECT_FALSE(
+      ReadCommandLine(std::vector<std::wstring>{L"vort64", L"/get", L"/password-file", file}).passwordFromFile);
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ inline constexpr const char* kUsage =
     "\tVort64.exe /password \"%Password%\"\n"
     "\t/password-file FILE in place of /password \"%Password%\" takes the first line of FILE\n"
     "\t/suspend-bitlocker at the end of a function that writes settings suspends BitLocker for one restart\n"
-    "\tVort64.exe --version\n";
+    "\tVort64.exe --version\n"
+    "\t/json before all other arguments answers with one JSON document on standard output\n";
 
 }  // namespace vort64::cli_test
 

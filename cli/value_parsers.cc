@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/option_block.h"
 #include "base/text.h"
 #include "base/text_rules.h"
@@ -32,21 +32,21 @@ std::wstring CurrentPasswordAsKept(const RunContext& ctx, std::wstring_view pass
 
 bool ParseCurrentPassword(const RunContext& ctx, std::wstring_view switchText, std::wstring_view passwordText,
                           ParsedRequest& out) {
-  Console& console = ctx.console;
+  MessageSink& sink = ctx.messages;
   if (AsciiToLower(switchText) != L"/password") {
-    console.Complain("Invalid argument\n\n");
-    ShowUsage(console);
+    sink.Add(ComplainLine("Invalid argument\n\n"));
+    ShowUsage(sink);
     return false;
   }
   const std::wstring password = CurrentPasswordAsKept(ctx, passwordText);
   if (password.size() > ctx.version.PasswordMaxLength()) {
-    console.Complain(kPasswordTooLong);
-    ShowUsage(console);
+    sink.Add(ComplainLine(kPasswordTooLong));
+    ShowUsage(sink);
     return false;
   }
   if (!AllPrintableAscii(password)) {
-    console.Complain(kPasswordInvalid);
-    ShowUsage(console);
+    sink.Add(ComplainLine(kPasswordInvalid));
+    ShowUsage(sink);
     return false;
   }
   const std::string narrow = AsciiNarrow(password);
@@ -54,12 +54,12 @@ bool ParseCurrentPassword(const RunContext& ctx, std::wstring_view switchText, s
   return true;
 }
 
-void SayReadingLines(Console& console, std::span<const Message> lines) {
+void SayReadingLines(MessageSink& sink, std::span<const Message> lines) {
   for (const Message& line : lines) {
     if (line.stream == Message::Stream::kUsage) {
-      ShowUsage(console);
+      ShowUsage(sink);
     } else {
-      console.Write(line);
+      sink.Add(line);
     }
   }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/console.h"
+#include "base/messages.h"
 #include "base/parsed_request.h"
 #include "base/run_context.h"
 #include "catalog/value_codecs.h"
@@ -25,9 +25,9 @@ std::wstring CurrentPasswordAsKept(const RunContext& ctx, std::wstring_view pass
 bool ParseCurrentPassword(const RunContext& ctx, std::wstring_view switchText, std::wstring_view passwordText,
                           ParsedRequest& out);
 
-// Says the lines of a value's reading (catalog/value_codecs) on the
-// console, in order; the usage where a line asks for it.
-void SayReadingLines(Console& console, std::span<const Message> lines);
+// Hands the lines of a value's reading (catalog/value_codecs) to the
+// sink, in order; the usage where a line asks for it.
+void SayReadingLines(MessageSink& sink, std::span<const Message> lines);
 
 }  // namespace vort64
 

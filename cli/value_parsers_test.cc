@@ -27,7 +27,7 @@ bool Read(const RunContext& ctx, SettingKind kind, std::wstring_view name, std::
   SettingInfo setting;
   setting.kind = kind;
   const ValueReading reading = CodecOf(kind).read(ctx.version, setting, name, text);
-  SayReadingLines(ctx.console, reading.lines);
+  SayReadingLines(ctx.messages, reading.lines);
   if (reading.read) {
     request.value = reading.value;
     request.newPasswordSlot = reading.passwordSlot;

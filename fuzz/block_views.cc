@@ -183,7 +183,7 @@ void CheckShownValue(const RunContext& ctx, const SettingCatalog& catalog, const
                      std::span<const uint8_t> block) {
   std::ostringstream out, err;
   Console console(out, err);
-  if (ctx.console.quiet()) console.SetQuiet();
+  if (ctx.messages.quiet()) console.SetQuiet();
   const RunContext own{console, ctx.version};
   console.Write(ShowSettingValue(own.version, catalog, request, block));
 

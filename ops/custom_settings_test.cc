@@ -58,6 +58,12 @@ class CustomImportTest : public ::testing::Test {
       }
       return parsed;
     }
+    ParsedSetting ParseWithOldPassword(std::wstring_view name, std::wstring_view value,
+                                       std::wstring_view oldPassword) const override {
+      ParsedSetting parsed = Parse(name, value);
+      parsed.request.formPassword = std::wstring(oldPassword);
+      return parsed;
+    }
   } settings_;
   std::ostringstream out_, err_;
   Console console_;

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/console.h"
 #include "base/messages.h"
 #include "base/parsed_request.h"
 #include "base/run_context.h"
@@ -50,7 +49,7 @@ struct Operations {
   BitLockerGuard* bitlocker = nullptr;
 
   // Where the functions' messages go: the edge renders them.
-  MessageSink& messages() const { return ctx.console; }
+  MessageSink& messages() const { return ctx.messages; }
 };
 
 // Runs the request's function on `buffer` (2048 zeroed bytes).

@@ -55,9 +55,9 @@ OperationResult RotateSupervisorPassword(Operations& ops, const ParsedRequest& r
   if (!ops.settings) return {Kind::kNothingRan};
   const std::wstring wanted = FieldText(password);
   const ParsedSetting parsed =
-      accepted == 0 ? ops.settings->Parse(kSupervisorSetting, wanted)
-                    : ops.settings->Parse(L"current password", FieldText(passwords.earlier[accepted - 1]) + L"," +
-                                                                   kSupervisorSetting + L"=" + wanted);
+      accepted == 0
+          ? ops.settings->Parse(kSupervisorSetting, wanted)
+          : ops.settings->ParseWithOldPassword(kSupervisorSetting, wanted, FieldText(passwords.earlier[accepted - 1]));
   if (parsed.kind != ParsedSetting::Kind::kRequest) {
     return Failed(messages, {Kind::kValueRefused}, "this interface version takes no such supervisor password");
   }

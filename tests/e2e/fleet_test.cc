@@ -442,6 +442,22 @@ TEST_F(FleetTest, RotationToAnEmptyPasswordIsRefusedBeforeTheFirmware) {
   EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'S', 'u', 'p', '1'}));
 }
 
+// An earlier line that holds "," or "=" is the old password as it is: the
+// change is made from it, never from a text that splits it.
+TEST_F(FleetTest, RotationFromALineWithACommaAndAnEqualsSign) {
+  const std::string name = WritePasswordFile("New1\nO,l=d2\n");
+  CreateMachine({"--supervisor-password", "O,l=d2"});
+  const ProcessResult r = Vort64({"/password-file", name, "/rotate-password"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(
+      r.out.ends_with("Supervisor password: changed from line 2 to line 1; read back, the status byte says it "
+                      "is set.\n"))
+      << r.out;
+  EXPECT_EQ(ReadMachineFile("supervisor-password"), (Bytes{'N', 'e', 'w', '1'}));
+  EXPECT_EQ(Vort64({"/password", "New1", "/get", "boot mode"}).exitCode, 0);
+}
+
 TEST_F(FleetTest, RotationMakesTheFirstLineTheSupervisorPassword) {
   const std::string name = WritePasswordFile("New1\nOld2\n");
   const std::string notRotated = ": the supervisor password was not rotated.\n";

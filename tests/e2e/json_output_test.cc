@@ -242,8 +242,17 @@ TEST_F(JsonOutputTest, MessagesGoToStandardErrorAndExitCodesStay) {
       {{"/?"}, 101, "usage", "BIOS WMI Version = 2.90\nUsage:"},
       {{"/h", "", "/get", "boot mode"}, 101, "usage", "BIOS WMI Version = 2.90\nUsage:"},
       {{"/JSON"}, 103, "none", "BIOS WMI Version = 2.90\n"},  // "/json" twice: the second asks for nothing
-      {{"/password", "", "/get", "no such thing"}, 101, nullptr, "Invalid Item"},
+      // A refused command line names the function it asked for, where its
+      // word is one of the program's.
+      {{"/password", "", "/get", "no such thing"}, 101, "get", "Invalid Item"},
       {{"/password", "", "/frobnicate", "x"}, 101, nullptr, "Invalid Function Name"},
+      {{"/password", "", "/clear", "no such thing"}, 101, "clear", "Invalid Function Name"},
+      {{"/password", "", "/set", "boot mode=1", "/result-file", "r.txt"},
+       101,
+       "set",
+       "/result-file is taken by /import-custom-settings only"},
+      {{"/PASSWORD", "pw"}, 101, "password", "BIOS WMI Version = 2.90\nUsage:"},
+      {{"/password", "12345678901234567"}, 101, "password", "The length of password is too long."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -254,6 +263,15 @@ TEST_F(JsonOutputTest, MessagesGoToStandardErrorAndExitCodesStay) {
       EXPECT_EQ(last_.err, "");
     }
   }
+}
+
+// "/clear" runs as a "/set" of the TPM clear setting and is named as typed.
+TEST_F(JsonOutputTest, TheClearIsNamedAsTyped) {
+  CreateMachine({"--supervisor-password", kSupervisor});
+  const Json clear = RunJson({"/password", kSupervisor, "/clear", "tpm"}, 0);
+  EXPECT_EQ(clear.at("function"), "clear");
+  EXPECT_EQ(clear.at("setting"), "clear tpm(tcm)");
+  EXPECT_EQ(clear.at("outcome"), "done");
 }
 
 // The SMBIOS strings are the firmware's bytes, not always UTF-8: the document
