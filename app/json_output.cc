@@ -253,7 +253,8 @@ void AddPasswordFile(Json& doc, const RunFacts& facts) {
   const PasswordFileFacts& p = *facts.passwords;
   doc["passwordFile"] = {{"file", p.file},
                          {"lineAccepted", p.lineAccepted ? Json(*p.lineAccepted) : Json(nullptr)},
-                         {"refusedCalls", p.refusedCalls}};
+                         {"refusedCalls", p.refusedCalls},
+                         {"openToOthers", p.openToOthers}};
 }
 
 // The files of the raw settings and of the custom-settings export.

@@ -30,6 +30,7 @@ struct PasswordFileFacts {
   std::string file;
   std::optional<size_t> lineAccepted;
   int refusedCalls = 0;
+  bool openToOthers = false;  // others than its owner may read or write it: the warning's cause
 };
 
 // What a run knows at its end, as far as it got.

@@ -96,20 +96,22 @@ ReportFacts ReportFactsOf(const RawSmbiosTable& smbios, std::chrono::system_cloc
 // Notes at the end of its scope what became of the run's password file.
 class PasswordFileNoted {
  public:
-  PasswordFileNoted(const RunPasswords& passwords, std::optional<PasswordFileFacts>& facts)
-      : passwords_(passwords), facts_(facts) {}
+  PasswordFileNoted(const RunPasswords& passwords, bool openToOthers, std::optional<PasswordFileFacts>& facts)
+      : passwords_(passwords), openToOthers_(openToOthers), facts_(facts) {}
   ~PasswordFileNoted() {
     if (passwords_.file.empty()) return;
     PasswordFileFacts& p = facts_.emplace();
     p.file = Printable(passwords_.file);
     if (passwords_.state == RunPasswords::State::kAccepted) p.lineAccepted = passwords_.inUse + 1;
     p.refusedCalls = passwords_.refusedCalls;
+    p.openToOthers = openToOthers_;
   }
   PasswordFileNoted(const PasswordFileNoted&) = delete;
   PasswordFileNoted& operator=(const PasswordFileNoted&) = delete;
 
  private:
   const RunPasswords& passwords_;
+  const bool openToOthers_;
   std::optional<PasswordFileFacts>& facts_;
 };
 
@@ -205,7 +207,7 @@ int Run(Process& process, const CommandLine& line, RunFacts& facts) {
   session.passwords.file = earlier.file;
   // However the run ends from here, its answer says what became of the
   // password file.
-  const PasswordFileNoted noted(session.passwords, facts.passwords);
+  const PasswordFileNoted noted(session.passwords, earlier.openToOthers, facts.passwords);
   Operations ops{ctx, session, catalog, process.input};
   ops.terminal = process.terminal;
   ops.record = &facts.record;

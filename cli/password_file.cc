@@ -113,12 +113,14 @@ std::optional<std::wstring> PasswordOfFile(MessageSink& sink, std::wstring_view 
     ShowUsage(sink);
     return std::nullopt;
   }
+  // A warning, not a failure: on standard output, so that a run that
+  // succeeds writes nothing on standard error.
   if (read.openToOthers) {
-    sink.Add(ErrLine("Warning: password file " + Printable(name) +
+    sink.Add(OutLine("Warning: password file " + Printable(name) +
                      " may be read or written by others than its owner (chmod 600 " + Printable(name) +
                      " keeps it to its owner).\n"));
   }
-  if (earlier) *earlier = {read.earlier, name};
+  if (earlier) *earlier = {read.earlier, name, read.openToOthers};
   return read.password;
 }
 

@@ -53,7 +53,8 @@ PasswordFileRead ReadPasswordFile(const std::filesystem::path& path);
 // the run tries them in order when the firmware refuses the first.
 struct EarlierPasswords {
   std::vector<std::wstring> lines;
-  std::string file;  // the file's name as typed
+  std::string file;           // the file's name as typed
+  bool openToOthers = false;  // others than its owner may read or write it
 };
 
 // The password of "/password-file FILE": the first line of `file` (the name

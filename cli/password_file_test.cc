@@ -134,7 +134,8 @@ TEST_F(PasswordFileTest, AFileThatGivesNoPasswordIsRefusedWithTheReasonAndTheUsa
 
 #if !defined(_WIN32)
 // A file the group or anyone may read or write is used, with a warning that
-// names it (and never what it holds).
+// names it (and never what it holds), on standard output: a warning fails
+// nothing.
 TEST_F(PasswordFileTest, AFileOthersMayReadOrWriteIsUsedWithAWarning) {
   using std::filesystem::perms;
   const std::filesystem::path file = Write("pw", "Secret1\n");
@@ -160,8 +161,8 @@ TEST_F(PasswordFileTest, AFileOthersMayReadOrWriteIsUsedWithAWarning) {
     EXPECT_EQ(ReadPasswordFile(file).openToOthers, c.warned);
     Harness h(90);
     EXPECT_EQ(PasswordOfFile(h.console, file.wstring()), L"Secret1");
-    EXPECT_EQ(h.err.str(), c.warned ? warning : "");
-    EXPECT_EQ(h.out.str(), "");
+    EXPECT_EQ(h.out.str(), c.warned ? warning : "");
+    EXPECT_EQ(h.err.str(), "");
   }
 }
 #endif

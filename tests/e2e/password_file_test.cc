@@ -297,8 +297,9 @@ TEST_F(PasswordFileTest, EarlierPasswordsAreTriedInTurnWithAtMostTwoRefusedCalls
 }
 
 #if !defined(_WIN32)
-// A password file others may read or write still works, with a warning on
-// standard error that names it; the owner's alone gets none.
+// A password file others may read or write still works, with a warning that
+// names it on standard output (a run that succeeds writes nothing on
+// standard error), and in the JSON; the owner's alone gets none.
 TEST_F(PasswordFileTest, AFileOthersMayReadGetsAWarning) {
   CreateMachine({"--supervisor-password", kPassword});
   const std::filesystem::path file = root_ / "pw.txt";
@@ -307,11 +308,15 @@ TEST_F(PasswordFileTest, AFileOthersMayReadGetsAWarning) {
   std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   const ProcessResult open = Vort64({"/password-file", file.string(), "/get", "boot mode"});
   EXPECT_EQ(open.exitCode, 0);
-  EXPECT_EQ(open.err, "Warning: password file " + file.string() +
-                          " may be read or written by others than its owner (chmod 600 " + file.string() +
-                          " keeps it to its owner).\n");
+  EXPECT_EQ(open.err, "");
+  EXPECT_THAT(open.out, HasSubstr("Warning: password file " + file.string() +
+                                  " may be read or written by others than its owner (chmod 600 " + file.string() +
+                                  " keeps it to its owner).\n"));
   EXPECT_THAT(open.out, HasSubstr("Get BIOS options success."));
   EXPECT_EQ(Calls().size(), 1u);
+  const ProcessResult json = Vort64({"/json", "/password-file", file.string(), "/get", "boot mode"});
+  EXPECT_EQ(json.err, "");
+  EXPECT_THAT(json.out, HasSubstr("\"openToOthers\": true"));
 
   std::filesystem::permissions(file, perms::owner_read | perms::owner_write);
   const ProcessResult own = Vort64({"/password-file", file.string(), "/get", "boot mode"});
