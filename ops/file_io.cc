@@ -217,6 +217,7 @@ std::string WriteFailureMessage(std::string_view name, WriteOutcome outcome, con
 }
 
 Messages FileFailureLines(std::string_view fileMessage) {
+  if (fileMessage.empty()) return {};  // the file was written
   std::string_view cause = fileMessage;
   if (cause.starts_with("file: ")) cause.remove_prefix(6);
   while (!cause.empty() && (cause.back() == '\n' || cause.back() == ' ')) cause.remove_suffix(1);

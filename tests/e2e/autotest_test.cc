@@ -73,6 +73,9 @@ TEST_F(AutotestTest, CurrentListEndsWithThePasswordsAndLeavesTheMachineAsItWas) 
   const Bytes before = OptionsWithoutPasswords(199, 260);
   const ProcessResult r = Vort64({"/password", "", "/get", "autotest"}, kAnswers);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  // A self-test that passes writes its own lines on standard error, and
+  // nothing more.
+  EXPECT_EQ(r.err, "Invalid Item auto test\n\nautotest\ntrue auto test\n\n");
   EXPECT_THAT(r.out, HasSubstr("File Descriptor:\n"));
   const std::string report = Report();
   const auto items = Items(report);
