@@ -197,6 +197,12 @@ void AddImport(Json& doc, const RunFacts& facts) {
     // as the check gives them), or the outcome's cause.
     const std::string cause = item.noSuchName ? UnknownSettingText(item.name) : FailureCause(item.outcome);
     if (!cause.empty()) entry["cause"] = cause;
+    // The firmware's own answer where a method failed with one.
+    const OperationResult& o = item.outcome;
+    const bool answered =
+        (o.kind == OperationResult::Kind::kReadFailed || o.kind == OperationResult::Kind::kFirmwareRefused) &&
+        o.executed;
+    if (answered) entry["code"] = o.firmwareCode;
     settings.push_back(std::move(entry));
   }
   doc["settings"] = std::move(settings);
