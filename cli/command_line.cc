@@ -14,7 +14,6 @@ namespace {
 
 // The argument positions.
 constexpr size_t kPasswordSwitch = 1;
-constexpr size_t kPassword = 2;
 constexpr size_t kFunctionSwitch = 3;
 constexpr size_t kItemArgument = 4;
 
