@@ -18,6 +18,21 @@
 
 namespace vort64 {
 
+// What a rotation found and did (RunRecord::rotation). Outside RunRecord, so
+// that an optional of it can be made while RunRecord is being defined.
+struct RotationRecord {
+  enum class Change {
+    kInForce,       // the first line was in force already: nothing was changed
+    kChanged,       // changed from the line accepted to the first line
+    kSetWhereNone,  // the first line set where the notebook had none
+    kSetFirst,      // the first line set (whether one was set could not be read)
+  };
+  Change change = Change::kInForce;
+  size_t fromLine = 1;          // the password file's line accepted (1: the first)
+  bool rebootRequired = false;  // the firmware answered 8: in force from the next start
+  bool readBackSet = false;     // the status byte read back says a supervisor password is set
+};
+
 struct RunRecord {
   // /set and /set-default: the block as read before the value was placed,
   // and as read back after the write (empty when no read-back was made or
@@ -52,18 +67,7 @@ struct RunRecord {
   bool resultFileWritten = false;
 
   // The rotation: what it found and did, once it read the block.
-  struct Rotation {
-    enum class Change {
-      kInForce,       // the first line was in force already: nothing was changed
-      kChanged,       // changed from the line accepted to the first line
-      kSetWhereNone,  // the first line set where the notebook had none
-      kSetFirst,      // the first line set (whether one was set could not be read)
-    };
-    Change change = Change::kInForce;
-    size_t fromLine = 1;          // the password file's line accepted (1: the first)
-    bool rebootRequired = false;  // the firmware answered 8: in force from the next start
-    bool readBackSet = false;     // the status byte read back says a supervisor password is set
-  };
+  using Rotation = RotationRecord;
   std::optional<Rotation> rotation;
 
   // The self-test: how each item ended.
