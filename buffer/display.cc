@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/functions.h"
+#include "base/option_block.h"
 #include "base/text.h"
 #include "buffer/block_fields.h"
 #include "buffer/layout.h"
@@ -22,6 +23,12 @@ SettingValue FormatSettingValue(const SettingInfo& setting, std::span<const uint
 }
 
 bool MarkedUnsupported(const SettingInfo& setting, std::span<const uint8_t> block) {
+  // The combined drive password fields of 2.73 to 2.78 mark a drive the
+  // firmware does not support with 255, though their value never shows.
+  if (setting.password.kind == PasswordItem::kHddCombined) {
+    const auto bytes = SettingBytes(setting, block);
+    return std::find(bytes.begin(), bytes.end(), kNotSupported) != bytes.end();
+  }
   return FormatSettingValue(setting, block).kind == SettingValue::kUnsupported;
 }
 

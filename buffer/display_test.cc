@@ -104,10 +104,12 @@ TEST_F(DisplayTest, ValuesByKind) {
       {L"asset tag number", 1201, {}, "Offset : 1201\nSize : 22\nend : 1223\nasset tag number: \n", 0},
       {L"ownership tag number", 1223, Repeat(255, 50),
        "Offset : 1223\nSize : 50\nend : 1273\nownership tag number: " + std::string(50, '\xff') + "\n", 0},
-      // The combined drive names are shown like any other setting.
+      // The combined drive password fields hold a password: shown as every
+      // password is, without its bytes; a 255 still marks the drive as not
+      // supported.
       {L"set hdd2/hdd2(opal) password", 465, Join({{2, 'a', 'b'}, Repeat(0, 30), {255}}),
-       "Offset : 465\nSize : 34\nend : 499\nset hdd2/hdd2(opal) password: 2, 97, 98, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-       "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255\n",
+       "Offset : 465\nSize : 34\nend : 499\nset hdd2/hdd2(opal) password: \nOffset : 235\nSize : 2\nend : 237\n"
+       "flag for setting : 0\n",
        1},
       // A name the catalog lacks: offset and size 0, nothing after the name.
       {L"no such setting", 0, {255}, "Offset : 0\nSize : 0\nend : 0\nno such setting: ", 0},

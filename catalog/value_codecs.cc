@@ -363,17 +363,10 @@ SettingValue ShowBytes(const SettingInfo&, std::span<const uint8_t> bytes) {
   return {unsupported ? SettingValue::kUnsupported : SettingValue::kText, JoinBytes(bytes, ", ")};
 }
 
-SettingValue ShowPassword(const SettingInfo& setting, std::span<const uint8_t> bytes) {
-  switch (setting.password.kind) {
-    case PasswordItem::kSupervisor:
-    case PasswordItem::kUser:
-    case PasswordItem::kHdd:
-    case PasswordItem::kHddOpal: return {SettingValue::kHiddenPassword, ""};
-    case PasswordItem::kHddCombined:
-    case PasswordItem::kNone: break;
-  }
-  return ShowBytes(setting, bytes);
-}
+// A password field never shows its bytes: they hold the password (the
+// combined drive fields of 2.73 to 2.78 too, whose bytes spell the drive's
+// password after its length).
+SettingValue ShowPassword(const SettingInfo&, std::span<const uint8_t>) { return {SettingValue::kHiddenPassword, ""}; }
 
 SettingValue ShowTime(const SettingInfo&, std::span<const uint8_t> bytes) {
   return {SettingValue::kText, Reversed(bytes, ":") + "\n"};

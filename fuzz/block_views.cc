@@ -39,16 +39,6 @@ Text Joined(std::span<const uint8_t> bytes, std::string_view separator, bool rev
   return text;
 }
 
-bool IsShownPassword(std::wstring_view name) {
-  switch (ClassifyPasswordItem(name).kind) {
-    case PasswordItem::kSupervisor:
-    case PasswordItem::kUser:
-    case PasswordItem::kHdd:
-    case PasswordItem::kHddOpal: return true;
-    default: return false;
-  }
-}
-
 bool Contains(std::span<const uint8_t> bytes, uint8_t value) {
   return std::find(bytes.begin(), bytes.end(), value) != bytes.end();
 }
@@ -142,7 +132,8 @@ void CheckFormattedValue(std::wstring_view name, std::span<const uint8_t> block,
   const auto bytes = FieldBytes(block, offset, uint64_t{offset} + size);
   const SettingValue value = FormatSettingValue(InfoOf(name, offset, size), block);
   const SettingKind kind = KindOfSetting(name);
-  if (kind == SettingKind::kPassword && IsShownPassword(name)) {
+  // No password field shows its bytes.
+  if (kind == SettingKind::kPassword) {
     FUZZ_CHECK(value.kind == SettingValue::kHiddenPassword && value.text.empty());
     return;
   }
@@ -193,7 +184,9 @@ void CheckShownValue(const RunContext& ctx, const SettingCatalog& catalog, const
   const SettingInfo* found = catalog.FindSetting(name);
   const SettingValue value = FormatSettingValue(found ? *found : SettingInfo{}, block);
   FUZZ_CHECK(err.str().empty());
-  FUZZ_CHECK(MarkedUnsupported(found ? *found : SettingInfo{}, block) == (value.kind == SettingValue::kUnsupported));
+  if ((found ? *found : SettingInfo{}).password.kind != PasswordItem::kHddCombined) {
+    FUZZ_CHECK(MarkedUnsupported(found ? *found : SettingInfo{}, block) == (value.kind == SettingValue::kUnsupported));
+  }
   if (console.quiet()) {
     FUZZ_CHECK(out.str().empty());
     return;

@@ -548,3 +548,30 @@ TEST_F(GetSetTest, FailedConnectionReportsEveryCallAsNotExecuted) {
 
 }  // namespace
 }  // namespace vort64::e2e
+
+namespace vort64::e2e {
+namespace {
+
+// A drive password never shows, in any output of any layout: the combined
+// drive fields of 2.73 to 2.78 hold the password's bytes after its length,
+// and are shown as the other passwords are, without a value.
+TEST_F(GetSetTest, ADrivePasswordNeverShows) {
+  const std::string disk1 = "68, 105, 115, 107, 49";  // "Disk1"
+  for (const char* version : {"2.73", "2.75", "2.78"}) {
+    SCOPED_TRACE(version);
+    CreateMachine({"--wmi", version});
+    const ProcessResult set = Vort64({"/password", "", "/set", "hdd0 password=Disk1"});
+    EXPECT_EQ(set.exitCode, 0) << set.out << set.err;
+    EXPECT_THAT(set.out, HasSubstr("set hdd0/hdd0(opal) password: \n"));
+    const ProcessResult shown = Vort64({"/password", "", "/show-settings"});
+    const ProcessResult json = Vort64({"/json", "/password", "", "/show-settings"});
+    for (const ProcessResult* r : {&set, &shown, &json}) {
+      EXPECT_THAT(r->out + r->err, ::testing::Not(HasSubstr(disk1)));
+      EXPECT_THAT(r->out + r->err, ::testing::Not(HasSubstr("Disk1")));
+    }
+    EXPECT_THAT(shown.out, HasSubstr("set hdd0/hdd0(opal) password: (password, not shown)\n"));
+  }
+}
+
+}  // namespace
+}  // namespace vort64::e2e
