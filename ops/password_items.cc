@@ -60,7 +60,11 @@ OperationResult ChangePasswordItem(Operations& ops, const ParsedRequest& request
   const SetOutcome outcome = SetOnReadBlock(ops, change, block, readBack);
   readBackDone = outcome.readBack && outcome.readBack->passed();
   if (!outcome.result.succeeded() || !readBackDone || !item.IsAccount()) return outcome.result;
-  if (PasswordIsSet(ops.catalog, item, readBack) == false) return OperationResult{Kind::kNotTheSame}.Sent();
+  // The status byte read back says what the change did: set after a set,
+  // clear after a clear (an empty new password).
+  const bool clears = request.NewPasswordText().empty();
+  const std::optional<bool> set = PasswordIsSet(ops.catalog, item, readBack);
+  if (set && *set == clears) return OperationResult{Kind::kNotTheSame}.Sent();
   return outcome.result;
 }
 

@@ -291,3 +291,26 @@ TEST_F(CustomSettingsTest, TheResultFileIsNeverAFileTheRunReads) {
 
 }  // namespace
 }  // namespace vort64::e2e
+
+namespace vort64::e2e {
+namespace {
+
+// An Item that clears a password passes when the status byte read back says
+// the password is clear, as a "/set" of the same does; one that sets a
+// password wants the byte to say set.
+TEST_F(CustomSettingsTest, AnItemThatClearsAPasswordPassesWhenTheStatusByteSaysClear) {
+  WriteItems("clear.xml", Item("current password", "usr1,set user password="));
+  for (const char* version : {"2.73", "2.78", "2.90"}) {
+    SCOPED_TRACE(version);
+    CreateMachine({"--wmi", version, "--user-password", "usr1"});
+    const ProcessResult r = Vort64({"/password", "", "/import-custom-settings", "clear.xml"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(WorkText("Result.txt"), HasSubstr("set user password:\t\t\tPass\r\n"));
+    EXPECT_THAT(Vort64({"/password", "", "/get", "user password is status"}).out,
+                ::testing::EndsWith("user password is status: 0\n"));
+  }
+}
+
+}  // namespace
+}  // namespace vort64::e2e
