@@ -198,11 +198,7 @@ void AddImport(Json& doc, const RunFacts& facts) {
     const std::string cause = item.noSuchName ? UnknownSettingText(item.name) : FailureCause(item.outcome);
     if (!cause.empty()) entry["cause"] = cause;
     // The firmware's own answer where a method failed with one.
-    const OperationResult& o = item.outcome;
-    const bool answered =
-        (o.kind == OperationResult::Kind::kReadFailed || o.kind == OperationResult::Kind::kFirmwareRefused) &&
-        o.executed;
-    if (answered) entry["code"] = o.firmwareCode;
+    if (const auto code = item.outcome.FirmwareAnswer()) entry["code"] = *code;
     settings.push_back(std::move(entry));
   }
   doc["settings"] = std::move(settings);
@@ -307,10 +303,7 @@ Json Error(const RunFacts& facts) {
       if (!facts.result) break;
       message = FailureCause(*facts.result);
       if (message.empty()) message = "the function did not do what was asked";
-      if (facts.result->executed && (facts.result->kind == OperationResult::Kind::kReadFailed ||
-                                     facts.result->kind == OperationResult::Kind::kFirmwareRefused)) {
-        code = facts.result->firmwareCode;
-      }
+      if (const auto answer = facts.result->FirmwareAnswer()) code = *answer;
       break;
   }
   // What the run said on standard error first says it best, where it said

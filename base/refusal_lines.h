@@ -2,7 +2,8 @@
 // sake of a fleet's notebooks: no password sent because two were refused
 // since the notebook started (or their count cannot be used), and a
 // custom-settings file whose supervisor password would strand the notebook.
-// Said by the program; read back by vort-sim's rehearsal, which names them.
+// Said by the program (the "/json" answer names them by their outcome:
+// "lockout avoided", "baseline refused").
 #ifndef VORT64_BASE_REFUSAL_LINES_H_
 #define VORT64_BASE_REFUSAL_LINES_H_
 

@@ -83,20 +83,29 @@ std::optional<Function> FunctionOfWord(std::wstring_view word) {
   return std::nullopt;
 }
 
+// Where the switch `word` stands in `args`, from position `from` on.
+std::vector<size_t> PositionsOf(const std::vector<std::wstring>& args, size_t from, std::wstring_view word) {
+  std::vector<size_t> at;
+  for (size_t i = from; i < args.size(); ++i) {
+    if (IsSwitch(args[i], word)) at.push_back(i);
+  }
+  return at;
+}
+
+// Keeps the refusal `why`, with the usage, for the parse to say. Always false.
+bool Refuse(CommandLine& line, std::string_view why) {
+  line.refusal = RefusalWithUsage(why);
+  return false;
+}
+
 // Takes "/result-file PATH" out of `rest` (all of `args` on entry) into
 // `line.resultFile`. False, with the refusal kept, when the switch stands
 // where no result file is written: after another function than the import,
 // twice, without a file name, or elsewhere than after the import's file.
 bool TakeResultFile(const std::vector<std::wstring>& args, std::vector<std::wstring>& rest, CommandLine& line) {
-  std::vector<size_t> at;
-  for (size_t i = kResultFileFirst; i < args.size(); ++i) {
-    if (IsSwitch(args[i], kResultFileSwitch)) at.push_back(i);
-  }
+  const std::vector<size_t> at = PositionsOf(args, kResultFileFirst, kResultFileSwitch);
   if (at.empty()) return true;
-  const auto refuse = [&line](std::string_view why) {
-    line.refusal = RefusalWithUsage(why);
-    return false;
-  };
+  const auto refuse = [&line](std::string_view why) { return Refuse(line, why); };
   const std::optional<Function> function = FunctionOfSwitch(args[kFunctionSwitch], ItemFunction);
   if (!function || FactsOf(*function).writes != FunctionWrites::kResultFile) {
     return refuse("/result-file is taken by /import-custom-settings only: no other function writes a result file.");
@@ -122,15 +131,9 @@ bool TakeResultFile(const std::vector<std::wstring>& args, std::vector<std::wstr
 // False, with the refusal kept, when the function writes no settings or the
 // switch is given twice.
 bool TakeSuspendBitLocker(std::vector<std::wstring>& rest, CommandLine& line) {
-  std::vector<size_t> at;
-  for (size_t i = kFunctionSwitch + 1; i < rest.size(); ++i) {
-    if (IsSwitch(rest[i], kSuspendBitLockerSwitch)) at.push_back(i);
-  }
+  const std::vector<size_t> at = PositionsOf(rest, kFunctionSwitch + 1, kSuspendBitLockerSwitch);
   if (at.empty()) return true;
-  const auto refuse = [&line](std::string_view why) {
-    line.refusal = RefusalWithUsage(why);
-    return false;
-  };
+  const auto refuse = [&line](std::string_view why) { return Refuse(line, why); };
   const std::optional<Function> function = FunctionOfSwitch(rest[kFunctionSwitch], FunctionOfWord);
   if (!function || !WritesSettings(*function)) {
     return refuse(

@@ -7,6 +7,7 @@
 #define VORT64_OPS_OUTCOME_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,11 @@ struct OperationResult {
   // A read of the block that the set paths depend on: kDone or kReadFailed.
   static OperationResult FromRead(const MethodOutcome& m) {
     return {m.passed() ? Kind::kDone : Kind::kReadFailed, m.code, m.executed, false, m.withheld};
+  }
+  // The firmware's return code where a method ran and failed with one.
+  std::optional<int32_t> FirmwareAnswer() const {
+    if (!executed || (kind != Kind::kReadFailed && kind != Kind::kFirmwareRefused)) return std::nullopt;
+    return firmwareCode;
   }
   OperationResult Sent() const {
     OperationResult sent = *this;
